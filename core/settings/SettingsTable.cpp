@@ -1,0 +1,95 @@
+#include "core/settings/SettingsTable.h"
+
+#include "core/app/AppPaths.h"
+
+namespace zd {
+
+namespace {
+
+using S = Settings;
+constexpr auto No = SettingKey::Saved::No;
+constexpr auto Yes = SettingKey::Saved::Yes;
+
+// String values are read into a 1024-byte buffer (259 bytes for paths of the old 260-byte kind
+// and the CD-TEXT album texts); the cut keeps whole UTF-8 characters.
+constexpr std::size_t kStringLimit = 1023;
+constexpr std::size_t kShortLimit = 259;
+
+SettingKey const table[] = {
+    { "GENERAL", "recorder", &S::recorder },
+    { "GENERAL", "driver", &S::driver },
+    { "GENERAL", "NormalizeAdvance", &S::normalizeAdvance },
+    { "GENERAL", "normalizeRatio", &S::normalizeRatio },
+    { "GENERAL", "maxRatio", &S::maxRatio },
+    { "GENERAL", "minRatio", &S::minRatio },
+    { "GENERAL", "BurnSpeed", &S::burnSpeed },
+    { "GENERAL", "bNormalize", &S::normalize },
+    { "GENERAL", "bSimulate", &S::simulate },
+    { "GENERAL", "nCDReader", &S::cdReader },
+    { "GENERAL", "SourcePath", &S::sourcePath, Yes, kShortLimit },
+    { "GENERAL", "replaceStr1", &S::replaceStr1 },
+    { "MISC", "BackgroundColor", &S::backgroundColor },
+    { "MISC", "textColor", &S::textColor },
+    { "CDDB", "Server", &S::cddbServer },
+    { "CDDB", "QueryScript", &S::queryScript },
+    { "CDDB", "Email", &S::email },
+    { "CDDB", "bProxy", &S::useProxy },
+    { "CDDB", "ProxyServer", &S::proxyServer },
+    { "CDDB", "ProxyPort", &S::proxyPort },
+    { "Reader", "CDRomType", &S::cdRomType },
+    { "Reader", "CDPlayerINI", &S::cdPlayerIni },
+    { "Reader", "TempDir", &S::tempDir },
+    { "Window", "bMaximized", &S::windowMaximized },
+    { "Window", "x", &S::windowX },
+    { "Window", "y", &S::windowY },
+    { "Window", "width", &S::windowWidth },
+    { "Window", "height", &S::windowHeight },
+    { "Window", "TitleWidth", &S::titleWidth },
+    { "Window", "ArtistWidth", &S::artistWidth },
+    { "Window", "AlbumWidth", &S::albumWidth },
+    { "Window", "LengthWidth", &S::lengthWidth },
+    { "Window", "LocationWidth", &S::locationWidth },
+    { "Player", "x", &S::playerX },
+    { "Player", "y", &S::playerY },
+    { "Misc", "SplitX", &S::splitX },
+    { "Misc", "SearchPanel", &S::searchPanel },
+    { "MISC", "songNameColor", &S::songNameColor },
+    { "MISC", "timeColor", &S::timeColor },
+    { "Misc", "UseASPIManager", &S::useAspiManager },
+    { "MISC", "RetryTimes", &S::retryTimes, No },
+    { "MISC", "MP3DecoderWatchDog", &S::mp3DecoderWatchDog },
+    { "MISC", "BurnProof", &S::burnProof },
+    { "MISC", "CheckBufferCapacity", &S::checkBufferCapacity },
+    { "MISC", "ListFile", &S::listFile },
+    { "MISC", "ForceCDText", &S::forceCdText },
+    { "MISC", "bWriteCDText", &S::writeCdText },
+    { "MISC", "Language", &S::language },
+    { "MISC", "Skin", &S::skin },
+    { "MISC", "HelpFile", &S::helpFile, No },
+    { "MISC", "AlbumTitle", &S::albumTitle, Yes, kShortLimit },
+    { "MISC", "AlbumArtist", &S::albumArtist, Yes, kShortLimit },
+};
+
+}
+
+std::span<SettingKey const> settingKeys() { return table; }
+
+Settings Settings::defaults(AppPaths const& paths)
+{
+    Settings settings;
+    settings.tempDir = (paths.tempDir / "").string();
+    settings.language = (paths.appDir / "Language" / "lang_eng.ini").string();
+    settings.skin = (paths.appDir / "Skins" / "marble.ini").string();
+    settings.helpFile = (paths.appDir / "Help" / "lang_eng.html").string();
+    return settings;
+}
+
+void clampDeviceChoice(Settings& settings, int deviceCount)
+{
+    if (settings.recorder < 0 || (deviceCount >= 0 && settings.recorder >= deviceCount))
+        settings.recorder = 0;
+    if (settings.driver < 0 || settings.driver > 2)
+        settings.driver = 0;
+}
+
+}
