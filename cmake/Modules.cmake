@@ -21,15 +21,31 @@ function(zd_module name)
   endif()
 endfunction()
 
-# zd_test_suite(name [libs...]): one GoogleTest executable per subsystem from tests/<name>.
-function(zd_test_suite name)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(zd_${name}_tests ${sources})
-  target_link_libraries(zd_${name}_tests PRIVATE ${ARGN} zd_testsupport GTest::gmock GTest::gtest_main zd_warnings)
-  set_target_properties(zd_${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(zd_${name}_tests DISCOVERY_MODE PRE_TEST
+# zd_test_suite(name [libs...]): GoogleTest executables for a subsystem: the files directly in
+# tests/<name>/ make zd_<name>_tests, and each subfolder tests/<name>/<part>/ makes
+# zd_<name>_<part>_tests, so one part's tests build and run without the others.
+function(zd_test_executable target sources)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARGN} zd_testsupport GTest::gmock GTest::gtest_main zd_warnings)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZD_BIN_DIR=${ZD_BIN_DIR}")
+endfunction()
+
+function(zd_test_suite name)
+  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  file(GLOB direct CONFIGURE_DEPENDS ${root}/*.cpp)
+  if(direct)
+    zd_test_executable(zd_${name}_tests "${direct}" ${ARGN})
+  endif()
+  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true ${root}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child})
+      get_filename_component(part ${child} NAME)
+      file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${child}/*.cpp)
+      if(sources)
+        zd_test_executable(zd_${name}_${part}_tests "${sources}" ${ARGN})
+      endif()
+    endif()
+  endforeach()
 endfunction()
