@@ -1,0 +1,183 @@
+#include "core/ini/IniFile.h"
+#include "core/settings/SettingsStore.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+
+namespace {
+
+struct Fixture {
+    test::TempDir dir;
+    AppPaths paths { AppPaths::forDirectory(dir.path() / "app") };
+    SettingsStore store { paths };
+
+    void writeSettings(std::string_view text) const
+    {
+        std::filesystem::create_directories(paths.configDir);
+        dir.write("app/Zudevadud.ini", text);
+    }
+    std::string settingsText() const { return test::readFile(paths.settingsFile()); }
+};
+
+}
+
+TEST(SettingsStore, FirstRunGivesTheDefaultsAndSavesEveryWrittenKey)
+{
+    Fixture f;
+    Settings settings = f.store.load();
+    EXPECT_EQ(settings.normalizeRatio, 97);
+    EXPECT_EQ(settings.backgroundColor, 0xE7FFE7);
+    EXPECT_EQ(settings.cddbServer, "gnudb.gnudb.org");
+    EXPECT_EQ(settings.proxyPort, 80);
+    EXPECT_EQ(settings.playerX, 500);
+    EXPECT_EQ(settings.retryTimes, 5);
+    EXPECT_EQ(settings.albumArtist, "Zudevadud");
+    EXPECT_EQ(settings.tempDir, (f.paths.appDir / "Temp" / "").string());
+    EXPECT_EQ(settings.language, (f.paths.appDir / "Language" / "lang_eng.ini").string());
+    EXPECT_TRUE(std::filesystem::is_directory(f.paths.appDir / "Temp")) << "the Temp folder is created with its parents";
+
+    ASSERT_TRUE(f.store.save(settings).ok());
+    auto saved = IniFile::parse(f.settingsText());
+    for (auto const& key : settingKeys()) {
+        bool present = saved.get(key.section, key.key).has_value();
+        EXPECT_EQ(present, key.saved == SettingKey::Saved::Yes) << key.section << "/" << key.key;
+    }
+    // MISC and Misc are one section in the file.
+    EXPECT_EQ(saved.sectionNames(), (std::vector<std::string> { "GENERAL", "MISC", "CDDB", "Reader", "Window", "Player" }));
+}
+
+TEST(SettingsStore, ClampsAndCaseInsensitiveNames)
+{
+    struct Case {
+        char const* file;
+        int retryTimes;
+        int watchDog;
+    };
+    Case const cases[] = {
+        { "[misc]\nretrytimes=0\nmp3decoderwatchdog=1000\n", 5, 409600 },
+        { "[Misc]\nRetryTimes=-3\nMP3DecoderWatchDog=409599\n", 5, 409600 },
+        { "[MISC]\nRetryTimes=1\nMP3DecoderWatchDog=500000\n", 1, 500000 },
+        { "[MISC]\nRetryTimes=abc\nMP3DecoderWatchDog=\n", 5, 409600 },
+    };
+    for (auto const& c : cases) {
+        Fixture f;
+        f.writeSettings(c.file);
+        Settings settings = f.store.load();
+        EXPECT_EQ(settings.retryTimes, c.retryTimes) << c.file;
+        EXPECT_EQ(settings.mp3DecoderWatchDog, c.watchDog) << c.file;
+    }
+}
+
+TEST(SettingsStore, DeviceChoiceClampsOnceTheDevicesAreKnown)
+{
+    Settings settings;
+    settings.recorder = 7;
+    settings.driver = 5;
+    clampDeviceChoice(settings, 2);
+    EXPECT_EQ(settings.recorder, 0);
+    EXPECT_EQ(settings.driver, 0);
+
+    settings.recorder = 1;
+    settings.driver = 2;
+    clampDeviceChoice(settings, 2);
+    EXPECT_EQ(settings.recorder, 1);
+    EXPECT_EQ(settings.driver, 2);
+
+    settings.recorder = -1;
+    clampDeviceChoice(settings, -1);
+    EXPECT_EQ(settings.recorder, 0);
+}
+
+TEST(SettingsStore, KeysNotWrittenKeepWhatTheUserPutThere)
+{
+    Fixture f;
+    f.writeSettings("[MISC]\nRetryTimes=0\nHelpFile=/my/help.html\n");
+    Settings settings = f.store.load();
+    EXPECT_EQ(settings.retryTimes, 5);
+    ASSERT_TRUE(f.store.save(settings).ok());
+    auto saved = IniFile::parse(f.settingsText());
+    EXPECT_EQ(saved.get("MISC", "RetryTimes"), "0");
+    EXPECT_EQ(saved.get("MISC", "HelpFile"), "/my/help.html");
+}
+
+TEST(SettingsStore, LongValuesAreCutOnCharacterBoundaries)
+{
+    Fixture f;
+    std::string longPath(300, 'p');
+    std::string longEmail(2000, 'e');
+    // 258 ASCII bytes then a two-byte character: a cut at 259 bytes would split it.
+    std::string title = std::string(258, 't') + "\xC3\xA9";
+    f.writeSettings("[GENERAL]\nSourcePath=" + longPath + "\n[CDDB]\nEmail=" + longEmail + "\n[MISC]\nAlbumTitle=" + title + "\n");
+    Settings settings = f.store.load();
+    EXPECT_EQ(settings.sourcePath.size(), 259u);
+    EXPECT_EQ(settings.email.size(), 1023u);
+    EXPECT_EQ(settings.albumTitle, std::string(258, 't'));
+}
+
+TEST(SettingsStore, UnusableFilesStillGiveEveryKeyAValueAndSaveCleanly)
+{
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 131) % 256);
+    std::string huge = "[GENERAL]\n";
+    for (int i = 0; i < 200000; ++i)
+        huge += "noise" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    huge += "maxRatio=95\n";
+
+    struct Case {
+        char const* name;
+        std::string file;
+        int maxRatio;
+    };
+    Case const cases[] = {
+        { "empty", "", 99 },
+        { "binary garbage", binary, 99 },
+        { "huge", huge, 95 },
+        { "lines without equals", "[GENERAL]\nmaxRatio\nmaxRatio 80\n", 99 },
+        { "keys before any section", "maxRatio=80\n[GENERAL]\n", 99 },
+        { "duplicate keys", "[GENERAL]\nmaxRatio=80\nmaxRatio=70\n", 80 },
+        { "byte order mark and CRLF", "\xEF\xBB\xBF[GENERAL]\r\nmaxRatio=80\r\n", 80 },
+        { "not a number", "[GENERAL]\nmaxRatio=lots\n", 99 },
+        { "number too large", "[GENERAL]\nmaxRatio=99999999999999\n", 99 },
+    };
+    for (auto const& c : cases) {
+        Fixture f;
+        f.writeSettings(c.file);
+        Settings settings = f.store.load();
+        EXPECT_EQ(settings.maxRatio, c.maxRatio) << c.name;
+        EXPECT_EQ(settings.normalizeRatio, 97) << c.name;
+        ASSERT_TRUE(f.store.save(settings).ok()) << c.name;
+        Settings reloaded = f.store.load();
+        EXPECT_EQ(reloaded.maxRatio, c.maxRatio) << c.name;
+        EXPECT_EQ(reloaded.cddbServer, settings.cddbServer) << c.name;
+    }
+}
+
+TEST(SettingsStore, SavingKeepsUnknownKeysAndIsStable)
+{
+    Fixture f;
+    f.writeSettings("[GENERAL]\nrecorder=1\nFutureKey=yes\n[Plugins]\nenabled=1\n");
+    Settings settings = f.store.load();
+    ASSERT_TRUE(f.store.save(settings).ok());
+    std::string first = f.settingsText();
+    ASSERT_TRUE(f.store.save(f.store.load()).ok());
+    EXPECT_EQ(f.settingsText(), first) << "a second load and save changes nothing";
+    auto saved = IniFile::parse(first);
+    EXPECT_EQ(saved.get("GENERAL", "FutureKey"), "yes");
+    EXPECT_EQ(saved.get("Plugins", "enabled"), "1");
+    EXPECT_EQ(saved.get("GENERAL", "recorder"), "1");
+}
+
+TEST(SettingsStore, SetFromTextReadsLikeTheLoader)
+{
+    Settings settings;
+    auto const* key = findSettingKey("misc", "RETRYTIMES");
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(setSettingFromText(settings, *key, "0").ok());
+    EXPECT_EQ(settings.retryTimes, 5);
+    EXPECT_FALSE(setSettingFromText(settings, *key, "many").ok());
+    EXPECT_EQ(findSettingKey("GENERAL", "nothing"), nullptr);
+    EXPECT_NE(findSettingKey("Player", "x"), findSettingKey("Window", "x"));
+}

@@ -1,0 +1,102 @@
+#include "core/ini/IniFile.h"
+#include "core/strings/Language.h"
+#include "core/strings/StringTable.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+
+TEST(Language, ShippedEnglishFileMatchesTheBuiltInTable)
+{
+    auto file = IniFile::load(test::sourceDir() / "data" / "Language" / "lang_eng.ini");
+    ASSERT_TRUE(file.ok());
+    Language english(file.value());
+    EXPECT_EQ(english.text("General", "Language"), "English");
+    for (auto const& entry : builtinStrings())
+        EXPECT_EQ(english.string(entry.id), entry.text) << "string " << entry.id;
+    for (auto const& key : file->keys("STRINGS"))
+        EXPECT_FALSE(builtinString(std::stoi(key)).empty()) << "lang_eng.ini has string " << key << " that the table lacks";
+}
+
+TEST(Language, MissingFileMeansEnglish)
+{
+    test::TempDir dir;
+    Language language = Language::load(dir / "Language" / "lang_xyz.ini");
+    EXPECT_EQ(language.string(133), "The CD layout is modified. Do you want to save it?");
+    EXPECT_EQ(language.text("MAIN_WINDOW", "1105"), "");
+    EXPECT_EQ(language.string(99999), "");
+}
+
+TEST(Language, AFileWithOneStringChangesOnlyThatString)
+{
+    Language language(IniFile::parse("[STRINGS]\n133=Layout geaendert. Speichern?\n"));
+    EXPECT_EQ(language.string(133), "Layout geaendert. Speichern?");
+    EXPECT_EQ(language.string(161), builtinString(161));
+    EXPECT_EQ(language.string(175), builtinString(175));
+}
+
+TEST(Language, EscapesDependOnTheKindOfLookup)
+{
+    Language language(IniFile::parse("[STRINGS]\n187=%dkbit\\t\\t%dframes\\n\n"
+                                     "[MAIN_WINDOW]\n1107=Two\\nlines\\tand a tab\n190=Col\\tumn\n"));
+    // String-table lookups turn both \n and \t into their characters.
+    EXPECT_EQ(language.string(187), "%dkbit\t\t%dframes\n");
+    EXPECT_EQ(language.string(190, "MAIN_WINDOW"), "Col\tumn");
+    // Control texts get only the line feed.
+    EXPECT_EQ(language.text("MAIN_WINDOW", "1107"), "Two\nlines\\tand a tab");
+}
+
+TEST(Language, EmptyReplacementFallsBackToEnglish)
+{
+    Language language(IniFile::parse("[STRINGS]\n133=\n"));
+    EXPECT_EQ(language.string(133), builtinString(133));
+}
+
+TEST(Language, FormatTrustsOnlyReplacementsWithTheEnglishPlaceholders)
+{
+    Language good(IniFile::parse("[STRINGS]\n175=Titel:%d  Laenge: %02d:%02d\n"));
+    EXPECT_EQ(good.format(175, 3, 4, 5), "Titel:3  Laenge: 04:05");
+
+    // A translation that asks for a string where the program passes a number would crash a
+    // printf; the English text is used instead.
+    Language broken(IniFile::parse("[STRINGS]\n175=Titel:%s  Laenge: %02d:%02d\n104=%s %s\n"));
+    EXPECT_EQ(broken.format(175, 3, 4, 5), "Total Tracks:3  Total Length: 04:05");
+    EXPECT_EQ(broken.format(104, "/a.mp3"), "Can't open file /a.mp3.");
+
+    EXPECT_EQ(conversionSignature("%02d:%02d %s 100%%"), "d d s ");
+}
+
+TEST(Language, LongValuesAreCut)
+{
+    Language language(IniFile::parse("[STRINGS]\n133=" + std::string(3000, 'x') + "\n"));
+    EXPECT_EQ(language.string(133).size(), kLanguageValueLimit);
+}
+
+TEST(Language, MenuListsLanguageFilesInNameOrder)
+{
+    test::TempDir dir;
+    dir.write("Language/lang_fra.ini", "[General]\nLanguage=Fran\xC3\xA7" "ais\n");
+    dir.write("Language/lang_deu.ini", "[General]\nLanguage=Deutsch\n");
+    dir.write("Language/lang_eng.ini", "[General]\nLanguage=English\n");
+    dir.write("Language/lang_nld.ini", "[STRINGS]\n133=x\n");              // no display name
+    dir.write("Language/lang_ital.ini", "[General]\nLanguage=Italiano\n"); // not three letters
+    dir.write("Language/notes.txt", "");
+    dir.write("Help/lang_fra.html", "<html></html>");
+
+    auto items = enumerateLanguages(dir.path());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].command, 58000);
+    EXPECT_EQ(items[0].displayName, "Deutsch");
+    EXPECT_EQ(items[0].file, dir / "Language/lang_deu.ini");
+    EXPECT_EQ(items[0].helpFile, dir / "Help/lang_eng.html") << "no German help: the English one";
+    EXPECT_EQ(items[1].command, 58001);
+    EXPECT_EQ(items[1].displayName, "Fran\xC3\xA7" "ais");
+    EXPECT_EQ(items[1].helpFile, dir / "Help/lang_fra.html");
+}
+
+TEST(Language, MenuOfAMissingFolderIsEmpty)
+{
+    test::TempDir dir;
+    EXPECT_TRUE(enumerateLanguages(dir / "nowhere").empty());
+}
