@@ -1,0 +1,131 @@
+#include "core/search/FolderSearch.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+using namespace zd;
+
+namespace {
+
+struct FakeCatalog : SearchCatalog, SearchResults {
+    std::map<std::string, TrackTags> tags; // by file name
+    std::mutex mutex;
+    std::vector<std::string> foundNames;
+    std::optional<int> finishedCount;
+    std::function<void()> onFound;
+
+    TrackTags readTags(std::filesystem::path const& path) override
+    {
+        auto it = tags.find(path.filename().string());
+        return it == tags.end() ? TrackTags {} : it->second;
+    }
+    LayoutEntry estimate(std::filesystem::path const& path, std::uint64_t size) override
+    {
+        LayoutEntry entry;
+        entry.path = path.string();
+        entry.cdBytes = static_cast<std::uint32_t>(size);
+        return entry;
+    }
+    void found(LayoutEntry entry) override
+    {
+        std::lock_guard lock(mutex);
+        foundNames.push_back(std::filesystem::path(entry.path).filename().string());
+        if (onFound)
+            onFound();
+    }
+    void finished(int count) override { finishedCount = count; }
+};
+
+struct Tree {
+    test::TempDir dir;
+    Tree()
+    {
+        dir.write("a/deep/first.mp3", std::string(70000, 'x'));
+        dir.write("a/small.mp3", std::string(60000, 'x'));
+        dir.write("b/LOUD.MP3", std::string(64001, 'x'));
+        dir.write("b/cover.jpg", std::string(90000, 'x'));
+        dir.write("b/exact.mp3", std::string(64000, 'x'));
+        dir.write("top.mp3", std::string(80000, 'x'));
+        std::filesystem::create_directory_symlink(dir.path(), dir / "a/loop");
+    }
+};
+
+std::vector<std::string> search(Tree& tree, FakeCatalog& catalog, std::string text, SearchField field)
+{
+    FolderSearch job(catalog, catalog);
+    job.start({ tree.dir.path(), std::move(text), field });
+    job.wait();
+    return catalog.foundNames;
+}
+
+using Names = std::vector<std::string>;
+
+}
+
+TEST(FolderSearch, EmptyTextFindsEveryMp3AboveTheSizeLimitDepthFirst)
+{
+    Tree tree;
+    FakeCatalog catalog;
+    EXPECT_EQ(search(tree, catalog, "", SearchField::All), (Names { "first.mp3", "LOUD.MP3", "top.mp3" }));
+    EXPECT_EQ(catalog.finishedCount, 3) << "the symbolic link back to the root is not walked twice";
+}
+
+TEST(FolderSearch, MatchRule)
+{
+    struct Case {
+        char const* text;
+        SearchField field;
+        Names expected;
+    };
+    Case const cases[] = {
+        { "SUNRISE", SearchField::Title, { "LOUD.MP3" } },   // title tag in lower case
+        { "deep", SearchField::Title, {} },                  // the path alone does not count for Title
+        { "deep", SearchField::All, { "first.mp3" } },       // but does for All
+        { "Band", SearchField::Artist, { "top.mp3" } },
+        { "record", SearchField::All, { "first.mp3" } },     // album
+        { "Band", SearchField::None, {} },
+    };
+    for (auto const& c : cases) {
+        Tree tree;
+        FakeCatalog catalog;
+        catalog.tags["LOUD.MP3"] = { "the sunrise song", "", "" };
+        catalog.tags["top.mp3"] = { "", "the band", "" };
+        catalog.tags["first.mp3"] = { "", "", "Old Record" };
+        EXPECT_EQ(search(tree, catalog, c.text, c.field), c.expected) << c.text;
+    }
+}
+
+TEST(FolderSearch, StopEndsTheWalkAndStillReportsTheCount)
+{
+    Tree tree;
+    FakeCatalog catalog;
+    FolderSearch job(catalog, catalog);
+    catalog.onFound = [&] { job.stop(); };
+    job.start({ tree.dir.path(), "", SearchField::All });
+    job.wait();
+    EXPECT_EQ(catalog.foundNames.size(), 1u);
+    EXPECT_EQ(catalog.finishedCount, 1);
+}
+
+TEST(FolderSearch, MissingFolderFindsNothing)
+{
+    test::TempDir dir;
+    FakeCatalog catalog;
+    FolderSearch job(catalog, catalog);
+    job.start({ dir / "nowhere", "", SearchField::All });
+    job.wait();
+    EXPECT_EQ(catalog.finishedCount, 0);
+}
+
+TEST(FolderListing, ListsEveryMp3DirectlyInsideWithoutSizeLimit)
+{
+    Tree tree;
+    FakeCatalog catalog;
+    FolderListing listing(catalog, catalog);
+    listing.start(tree.dir / "a");
+    listing.wait();
+    EXPECT_EQ(catalog.foundNames, (Names { "small.mp3" }));
+    EXPECT_EQ(catalog.finishedCount, 1);
+}
