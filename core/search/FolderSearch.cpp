@@ -79,7 +79,7 @@ bool matchesSearch(SearchRequest const& request, std::filesystem::path const& pa
     }
     if (contains(path.string(), needle))
         return true;
-    TrackTags tags = catalog.readTags(path);
+    SearchTags tags = catalog.readTags(path);
     return contains(tags.title, needle) || contains(tags.artist, needle) || contains(tags.album, needle);
 }
 

@@ -8,7 +8,7 @@
 
 namespace zd {
 
-struct TrackTags {
+struct SearchTags {
     std::string title;
     std::string artist;
     std::string album;
@@ -20,7 +20,7 @@ class SearchCatalog {
 public:
     virtual ~SearchCatalog() = default;
     // Empty tags when the file has none or they cannot be read.
-    virtual TrackTags readTags(std::filesystem::path const& path) = 0;
+    virtual SearchTags readTags(std::filesystem::path const& path) = 0;
     virtual LayoutEntry estimate(std::filesystem::path const& path, std::uint64_t size) = 0;
 };
 

@@ -10,16 +10,16 @@ using namespace zd;
 namespace {
 
 struct FakeCatalog : SearchCatalog, SearchResults {
-    std::map<std::string, TrackTags> tags; // by file name
+    std::map<std::string, SearchTags> tags; // by file name
     std::mutex mutex;
     std::vector<std::string> foundNames;
     std::optional<int> finishedCount;
     std::function<void()> onFound;
 
-    TrackTags readTags(std::filesystem::path const& path) override
+    SearchTags readTags(std::filesystem::path const& path) override
     {
         auto it = tags.find(path.filename().string());
-        return it == tags.end() ? TrackTags {} : it->second;
+        return it == tags.end() ? SearchTags {} : it->second;
     }
     LayoutEntry estimate(std::filesystem::path const& path, std::uint64_t size) override
     {
