@@ -1,0 +1,14 @@
+#pragma once
+
+#include "audio/frames/InputFile.h"
+#include "core/base/Error.h"
+
+#include <filesystem>
+
+namespace zd {
+
+// Opens an MPEG audio file and positions it on its first audio frame: past an ID3v2 tag at the
+// start and past a Xing/Info frame.
+Result<InputFile> openAtFirstFrame(std::filesystem::path const& path);
+
+}
