@@ -1,0 +1,156 @@
+#include "audio/feed/WavFeeds.h"
+
+#include "audio/feed/CdPcmConverter.h"
+#include "audio/feed/WavStream.h"
+#include "core/strings/Language.h"
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace zd {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The WAV feeds look for queue room ten times a second.
+constexpr auto kRoomPoll = 100ms;
+constexpr std::size_t kScanPieceBytes = 58800;
+constexpr int kScanPiecesPerReport = 50;
+
+std::string wavProblemText(WavStream::Problem problem, std::filesystem::path const& path)
+{
+    switch (problem) {
+    case WavStream::Problem::Open:
+        return langFormat(104, path.c_str());
+    case WavStream::Problem::Format:
+        return langFormat(155, path.c_str());
+    case WavStream::Problem::ShortRead:
+    case WavStream::Problem::None:
+        break;
+    }
+    return langFormat(154, path.c_str());
+}
+
+// Turns the seconds of a WAV stream into blocks: full seconds into kind 1, what is left into a
+// zero-padded kind 2. Shared by the burn and the player feed.
+class WavBlockMaker {
+public:
+    WavBlockMaker(WavStream& stream, CdPcmConverter& converter)
+        : m_stream(stream)
+        , m_converter(converter)
+        , m_source(converter.sourceSecondBytes() / 2)
+    {
+    }
+
+    enum class Next { Block, Error };
+
+    // Reads the next second; `block` comes back as kind 1 (a full second) or kind 2 (the last).
+    Next make(std::unique_ptr<PcmBlock>& block)
+    {
+        std::int64_t got = m_stream.read(m_source.data(), m_source.size() * 2);
+        if (got < 0)
+            return Next::Error;
+        int frameBytes = 2 * m_converter.channels();
+        int frames = static_cast<int>(got / frameBytes);
+        bool full = static_cast<std::size_t>(got) == m_source.size() * 2;
+        block = PcmBlock::make(full ? BlockKind::Audio : BlockKind::TrackEnd);
+        if (frames > 0)
+            m_converter.convert(m_source.data(), frames, block->samples.data());
+        m_ended = !full;
+        return Next::Block;
+    }
+
+    bool ended() const { return m_ended; }
+
+private:
+    WavStream& m_stream;
+    CdPcmConverter& m_converter;
+    std::vector<std::int16_t> m_source;
+    bool m_ended { false };
+};
+
+}
+
+std::uint64_t sourceOffsetOf(std::uint64_t startOffset, int rate, int channels)
+{
+    auto bytes = static_cast<std::uint64_t>(std::trunc(static_cast<double>(startOffset) / (44100.0 / rate)));
+    if (channels == 1)
+        bytes /= 2;
+    // A cut inside a sample frame would swap bytes or channels for the rest of the track.
+    std::uint64_t frameBytes = static_cast<std::uint64_t>(channels) * 2;
+    return bytes - bytes % frameBytes;
+}
+
+FeedResult burnFeedWav(std::filesystem::path const& path, TrackGain const& gain, FeedTarget const& target)
+{
+    WavStream stream;
+    if (auto problem = stream.open(path); problem != WavStream::Problem::None)
+        return target.fail(wavProblemText(problem, path));
+    CdPcmConverter converter;
+    if (!converter.setup(stream.rate(), stream.channels()).ok())
+        return target.fail(langFormat(155, path.c_str()));
+
+    WavBlockMaker maker(stream, converter);
+    while (!maker.ended()) {
+        if (!target.queue.waitForRoom(target.stop, kRoomPoll))
+            return FeedResult::Stopped;
+        std::unique_ptr<PcmBlock> block;
+        if (maker.make(block) == WavBlockMaker::Next::Error)
+            return target.fail(langFormat(154, path.c_str()));
+        if (gain.apply)
+            applyGain(block->samples.data(), block->samples.size(), gain.gain);
+        target.queue.push(std::move(block));
+    }
+    return FeedResult::Done;
+}
+
+FeedResult playerFeedWav(std::filesystem::path const& path, std::uint64_t startOffset, PcmQueue& queue, Event const& stop)
+{
+    WavStream stream;
+    CdPcmConverter converter;
+    if (stream.open(path) != WavStream::Problem::None || !converter.setup(stream.rate(), stream.channels()).ok())
+        return FeedResult::Failed;
+    stream.skip(sourceOffsetOf(startOffset, stream.rate(), stream.channels()));
+
+    WavBlockMaker maker(stream, converter);
+    while (!maker.ended()) {
+        if (!queue.waitForRoom(stop, kRoomPoll))
+            return FeedResult::Stopped;
+        std::unique_ptr<PcmBlock> block;
+        if (maker.make(block) == WavBlockMaker::Next::Error)
+            return FeedResult::Failed;
+        queue.push(std::move(block));
+    }
+    return FeedResult::Done;
+}
+
+FeedResult scanWav(std::filesystem::path const& path, PeakSearch& peak, std::uint64_t& bytesDone, Event& stop,
+    FeedEvents& events)
+{
+    WavStream stream;
+    if (auto problem = stream.open(path); problem != WavStream::Problem::None)
+        return reportFailure(events, stop, wavProblemText(problem, path));
+    std::vector<std::int16_t> piece(kScanPieceBytes / 2);
+    int pieces = 0;
+    while (true) {
+        if (stop.isSet())
+            return FeedResult::Stopped;
+        std::int64_t got = stream.read(piece.data(), kScanPieceBytes);
+        if (got < 0)
+            return reportFailure(events, stop, langFormat(154, path.c_str()));
+        if (got == 0)
+            break;
+        peak.add(piece.data(), static_cast<std::size_t>(got) / 2);
+        bytesDone += static_cast<std::uint64_t>(got);
+        if (++pieces % kScanPiecesPerReport == 0)
+            events.progress(bytesDone);
+        if (static_cast<std::size_t>(got) < kScanPieceBytes)
+            break;
+    }
+    events.progress(bytesDone);
+    return FeedResult::Done;
+}
+
+}
