@@ -1,0 +1,107 @@
+#include "audio/probe/ProbeWav.h"
+
+#include "audio/probe/RiffChunkWalk.h"
+#include "audio/probe/TrackLength.h"
+#include "core/strings/Language.h"
+#include "core/text/Text.h"
+
+#include <memory>
+
+namespace zd {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+WavProblem problemOf(RiffChunkWalk::Step step)
+{
+    return step == RiffChunkWalk::Step::NotWave ? WavProblem::Format : WavProblem::ShortRead;
+}
+
+}
+
+WavProblem measureWav(std::FILE* file, WavMeasurement& measurement)
+{
+    measurement = {};
+    RiffChunkWalk walk(file);
+    if (auto step = walk.start(); step != RiffChunkWalk::Step::Ready)
+        return problemOf(step);
+
+    bool haveFormat = false;
+    bool haveData = false;
+    RiffChunk chunk;
+    for (;;) {
+        auto step = walk.next(chunk);
+        if (step == RiffChunkWalk::Step::End)
+            break;
+        if (step != RiffChunkWalk::Step::Chunk)
+            return problemOf(step);
+        if (chunk.is("fmt ")) {
+            measurement.format = {};
+            switch (readWavFormat(file, chunk, measurement.format)) {
+            case WavFormatCheck::Ok:
+                haveFormat = true;
+                break;
+            case WavFormatCheck::ShortRead:
+                return WavProblem::ShortRead;
+            case WavFormatCheck::Unsupported:
+                return WavProblem::Format;
+            }
+        } else if (chunk.is("data")) {
+            measurement.dataBytes += chunk.available;
+            haveData = true;
+        }
+    }
+    // Without a format there is nothing to measure, and a WAVE file without a data chunk is not
+    // one; more than two channels cannot be made into CD audio.
+    if (!haveFormat || !haveData)
+        return WavProblem::Format;
+    if (measurement.format.channels != 1 && measurement.format.channels != 2)
+        return WavProblem::Format;
+    return WavProblem::None;
+}
+
+std::uint32_t wavCdBytes(WavMeasurement const& measurement)
+{
+    double bytes = double(measurement.dataBytes);
+    if (measurement.format.channels == 1)
+        bytes *= 2;
+    // The order of the operations decides the last bit of the product, and with it the rounding
+    // of lengths that land on a whole second: 44100 / rate first, then times the bytes.
+    return wholeSecondsPlusOne(44100.0 / measurement.format.effectiveRate() * bytes);
+}
+
+Result<LayoutEntry> probeWav(AddRequest const& request)
+{
+    std::string const path = request.path.string();
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return Error::io(langFormat(119, path.c_str()));
+
+    WavMeasurement measurement;
+    switch (measureWav(file.get(), measurement)) {
+    case WavProblem::None:
+        break;
+    case WavProblem::ShortRead:
+        return Error::io(langFormat(120, path.c_str()));
+    case WavProblem::Format:
+        return Error::unsupported(langFormat(121, path.c_str()));
+    }
+
+    LayoutEntry entry;
+    entry.title = titleFromPath(path);
+    entry.artist = text::cutUtf8(request.artist, kLayoutTextLimit);
+    entry.album = text::cutUtf8(request.album, kLayoutTextLimit);
+    entry.path = path;
+    entry.type = SourceType::Wav;
+    int rate = int(measurement.format.samplesPerSecond);
+    entry.formatInfo = text::cutUtf8(langFormat(measurement.format.channels == 1 ? 325 : 128, rate), kFormatInfoLimit);
+    entry.cdBytes = wavCdBytes(measurement);
+    entry.measured = LengthKind::Measured;
+    entry.checked = request.checked ? 1 : 0;
+    return entry;
+}
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zd {
+
+// The length of a track as whole seconds of CD audio: the whole seconds contained in `cdPcmBytes`
+// plus one, even when the source is already a whole number of seconds. Saturates at the largest
+// whole second that a 32-bit length holds (about 6.7 hours, far beyond any disc).
+std::uint32_t wholeSecondsPlusOne(std::uint64_t cdPcmBytes);
+
+// The same from a byte count computed in floating point, truncated toward zero first.
+std::uint32_t wholeSecondsPlusOne(double cdPcmBytes);
+
+// The file name between the last "/" and the last ".", cut to the length of a layout text.
+std::string titleFromPath(std::string_view path);
+
+}

@@ -1,0 +1,143 @@
+// The one place that talks to TagLib. Everything else sees TrackTags and TagTexts.
+#include "audio/tags/TrackTags.h"
+
+#include "core/layout/LayoutEntry.h"
+#include "core/strings/Language.h"
+#include "core/text/Text.h"
+
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2header.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tdebuglistener.h>
+
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <system_error>
+
+namespace zd {
+
+namespace {
+
+// TagLib reports damaged tags on standard error; a damaged tag is an ordinary input for us, and
+// the CLI's output must not be mixed with library chatter.
+class SilentListener : public TagLib::DebugListener {
+public:
+    void printMessage(TagLib::String const&) override { }
+};
+
+void silenceTagLib()
+{
+    static SilentListener listener;
+    static std::once_flag once;
+    std::call_once(once, [] { TagLib::setDebugListener(&listener); });
+}
+
+std::string utf8(TagLib::String const& text)
+{
+    return text::cutUtf8(text.to8Bit(true), kLayoutTextLimit);
+}
+
+TagLib::String tagString(std::string const& text)
+{
+    return TagLib::String(text, TagLib::String::UTF8);
+}
+
+bool startsWithId3v2Header(std::filesystem::path const& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char magic[3] {};
+    bool found = std::fread(magic, 1, 3, file) == 3 && magic[0] == 'I' && magic[1] == 'D' && magic[2] == '3';
+    std::fclose(file);
+    return found;
+}
+
+}
+
+TrackTags readTrackTags(std::filesystem::path const& path)
+{
+    silenceTagLib();
+    TrackTags tags;
+    TagLib::MPEG::File file(path.c_str(), false);
+    if (!file.isValid())
+        return tags;
+    if (TagLib::Tag const* tag = file.tag()) {
+        tags.texts.title = utf8(tag->title());
+        tags.texts.artist = utf8(tag->artist());
+        tags.texts.album = utf8(tag->album());
+    }
+    // TagLib also finds an ID3v2 tag behind leading junk; only a tag at offset 0 moves the start
+    // of the audio, as the frame search begins right behind it.
+    if (file.hasID3v2Tag() && startsWithId3v2Header(path))
+        tags.id3v2Size = file.ID3v2Tag()->header()->completeTagSize();
+    return tags;
+}
+
+namespace {
+
+std::filesystem::path temporarySibling(std::filesystem::path const& path)
+{
+    std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tag%08x.tmp", random());
+    std::filesystem::path sibling = path;
+    sibling += suffix;
+    return sibling;
+}
+
+Status editCopy(std::filesystem::path const& copy, std::filesystem::path const& original, TagTexts const& texts)
+{
+    TagLib::MPEG::File file(copy.c_str(), false);
+    if (!file.isValid() || file.readOnly())
+        return Error::io(langFormat(104, original.c_str()));
+
+    bool hadId3v1 = file.hasID3v1Tag();
+    TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
+    // Keep an ID3v2.3 tag at version 2.3: older players read nothing newer.
+    auto version = file.hasID3v2Tag() && id3v2->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+    id3v2->setTitle(tagString(texts.title));
+    id3v2->setArtist(tagString(texts.artist));
+    id3v2->setAlbum(tagString(texts.album));
+    int kinds = TagLib::MPEG::File::ID3v2;
+    if (hadId3v1) {
+        TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag();
+        id3v1->setTitle(tagString(texts.title));
+        id3v1->setArtist(tagString(texts.artist));
+        id3v1->setAlbum(tagString(texts.album));
+        kinds |= TagLib::MPEG::File::ID3v1;
+    }
+    if (!file.save(kinds, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
+        return Error::io(langFormat(132, original.c_str()));
+    return {};
+}
+
+}
+
+Status writeTrackTags(std::filesystem::path const& path, TagTexts const& texts)
+{
+    silenceTagLib();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return Error::io(langFormat(104, path.c_str()));
+
+    // TagLib rewrites a file in place; editing a copy and renaming it over the original means an
+    // interrupted save never leaves a half-written track behind.
+    std::filesystem::path copy = temporarySibling(path);
+    if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, error))
+        return Error::io(langFormat(132, path.c_str()));
+    if (auto status = editCopy(copy, path, texts); !status) {
+        std::filesystem::remove(copy, error);
+        return status;
+    }
+    std::filesystem::rename(copy, path, error);
+    if (error) {
+        std::filesystem::remove(copy, error);
+        return Error::io(langFormat(132, path.c_str()));
+    }
+    return {};
+}
+
+}
