@@ -1,6 +1,7 @@
 // The one place that talks to TagLib. Everything else sees TrackTags and TagTexts.
 #include "audio/tags/TrackTags.h"
 
+#include "audio/frames/Id3v2Tag.h"
 #include "core/layout/LayoutEntry.h"
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
@@ -11,6 +12,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tdebuglistener.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -44,15 +46,16 @@ TagLib::String tagString(std::string const& text)
     return TagLib::String(text, TagLib::String::UTF8);
 }
 
-bool startsWithId3v2Header(std::filesystem::path const& path)
+// The size an ID3v2 header at the very start of the file declares; 0 without one.
+std::uint32_t leadingTagSize(std::filesystem::path const& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return false;
-    char magic[3] {};
-    bool found = std::fread(magic, 1, 3, file) == 3 && magic[0] == 'I' && magic[1] == 'D' && magic[2] == '3';
+        return 0;
+    std::uint8_t header[10] {};
+    std::size_t got = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
-    return found;
+    return std::uint32_t(std::clamp<std::int64_t>(id3v2TagSize(header, got), 0, UINT32_MAX));
 }
 
 }
@@ -61,6 +64,9 @@ TrackTags readTrackTags(std::filesystem::path const& path)
 {
     silenceTagLib();
     TrackTags tags;
+    // Only a tag at offset 0 moves the start of the audio (TagLib also finds one behind leading
+    // junk). When TagLib cannot read the tag, its header still says how far the audio is.
+    tags.id3v2Size = leadingTagSize(path);
     TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isValid())
         return tags;
@@ -69,9 +75,7 @@ TrackTags readTrackTags(std::filesystem::path const& path)
         tags.texts.artist = utf8(tag->artist());
         tags.texts.album = utf8(tag->album());
     }
-    // TagLib also finds an ID3v2 tag behind leading junk; only a tag at offset 0 moves the start
-    // of the audio, as the frame search begins right behind it.
-    if (file.hasID3v2Tag() && startsWithId3v2Header(path))
+    if (tags.id3v2Size > 0 && file.hasID3v2Tag())
         tags.id3v2Size = file.ID3v2Tag()->header()->completeTagSize();
     return tags;
 }

@@ -133,14 +133,16 @@ TEST_F(TagFiles, UnreadableTagsGiveEmptyTexts)
     struct Case {
         char const* what;
         std::string bytes;
+        std::uint32_t id3v2Size;
     };
     std::string broken = "ID3\x03";
     broken += std::string("\0\0\x7F\x7F\x7F\x7F", 6); // a tag of 256 MiB in a small file
     Case const cases[] = {
-        { "no tag", audio },
-        { "tag size beyond the end", broken + "TIT2garbage" + audio },
-        { "random bytes", std::string(5000, '\xA5') },
-        { "empty file", "" },
+        { "no tag", audio, 0 },
+        // The header's own size still tells where the audio would start.
+        { "tag size beyond the end", broken + "TIT2garbage" + audio, 10 + 0x0FFFFFFF },
+        { "random bytes", std::string(5000, '\xA5'), 0 },
+        { "empty file", "", 0 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +150,7 @@ TEST_F(TagFiles, UnreadableTagsGiveEmptyTexts)
         EXPECT_EQ(tags.texts.title, "");
         EXPECT_EQ(tags.texts.artist, "");
         EXPECT_EQ(tags.texts.album, "");
+        EXPECT_EQ(tags.id3v2Size, c.id3v2Size);
     }
     auto missing = readTrackTags(m_dir / "missing.mp3");
     EXPECT_EQ(missing.texts.title, "");

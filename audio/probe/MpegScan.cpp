@@ -1,0 +1,126 @@
+#include "audio/probe/MpegScan.h"
+
+#include "audio/decoder/MpegTables.h"
+#include "audio/frames/FrameFinder.h"
+#include "audio/frames/FrameReader.h"
+#include "audio/frames/InputFile.h"
+#include "audio/frames/XingFrame.h"
+#include "core/layout/LayoutEntry.h"
+#include "core/strings/Language.h"
+#include "core/text/Text.h"
+
+#include <cmath>
+
+namespace zd {
+
+namespace {
+
+Error readError(std::string const& path, std::int64_t position = -1)
+{
+    return Error::io(langString(106) + langFormat(131, path.c_str()), position);
+}
+
+int versionNameId(int versionCode)
+{
+    switch (versionCode) {
+    case kVersionMpeg1:
+        return 305;
+    case kVersionMpeg2:
+        return 304;
+    case kVersionMpeg25:
+        return 303;
+    default:
+        return 299;
+    }
+}
+
+int layerNameId(int layerCode)
+{
+    switch (layerCode) {
+    case kLayerI:
+        return 302;
+    case kLayerII:
+        return 301;
+    case kLayerIII:
+        return 300;
+    default:
+        return 299;
+    }
+}
+
+int modeNameId(int mode) { return 295 + (mode & 3); }
+
+}
+
+std::uint64_t MpegScan::cdPcmBytes() const
+{
+    // 44100 / rate first, then times the bytes, then rounded: the order decides the last bit.
+    return std::uint64_t(std::trunc(44100.0 / sampleRate * double(pcmBytes()) + 0.5));
+}
+
+Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioStart, int resyncLimit)
+{
+    std::string const name = path.string();
+    auto file = InputFile::open(path);
+    if (!file)
+        return Error::io(langFormat(104, name.c_str()));
+    if (audioStart > 0) {
+        if (auto status = file->seek(audioStart); !status)
+            return readError(name, audioStart);
+    }
+    if (auto status = skipXingFrame(*file); !status)
+        return readError(name, status.error().position);
+
+    auto reader = FrameReader::create(*file);
+    if (!reader)
+        return Error::io(langString(105) + langFormat(131, name.c_str()));
+    FrameFinder finder(*reader, resyncLimit);
+
+    auto found = finder.next();
+    if (!found || !*found)
+        return readError(name, found ? -1 : found.error().position);
+
+    MpegScan scan;
+    scan.first = (*found)->header;
+    // The frame finder accepts no header with a reserved version or sample-rate index.
+    scan.sampleRate = sampleRateHz(scan.first.versionCode(), scan.first.sampleRateIndex);
+    scan.samplesPerFrame = samplesPerFrame(scan.first.versionCode(), scan.first.layerCode);
+
+    int previousBitRate = 0;
+    std::int64_t expectedOffset = -1; // where the frame after the previous one would start
+    bool chained = false;
+    for (;;) {
+        FoundFrame const& frame = **found;
+        chained = chained || frame.offset == expectedOffset;
+        expectedOffset = frame.offset + fullFrameLength(frame.header, frame.length);
+        ++scan.frames;
+        scan.kbitSum += frame.bitRate / 1000;
+        if (previousBitRate != 0 && frame.bitRate != previousBitRate)
+            scan.variableBitRate = true;
+        previousBitRate = frame.bitRate;
+        // The length without the padding slot: a padded frame's last byte is then passed over
+        // as one byte that starts no frame.
+        finder.consume(std::size_t(frame.length));
+        found = finder.next();
+        if (!found)
+            return readError(name, found.error().position);
+        if (!*found)
+            break;
+    }
+    // Real MPEG audio is a chain of frames, each starting where the one before ends. Text,
+    // images and random bytes yield a few scattered headers by chance but never such a chain;
+    // without one the file is no audio file.
+    if (!chained)
+        return readError(name);
+    return scan;
+}
+
+std::string mpegFormatInfo(MpegScan const& scan)
+{
+    std::string info = langString(versionNameId(scan.first.versionCode())) + "\t" + langString(layerNameId(scan.first.layerCode)) + "\n";
+    info += langFormat(scan.variableBitRate ? 186 : 187, scan.averageKbps(), int(scan.frames));
+    info += langFormat(188, scan.sampleRate, langString(modeNameId(scan.first.mode)).c_str());
+    return text::cutUtf8(info, kFormatInfoLimit);
+}
+
+}

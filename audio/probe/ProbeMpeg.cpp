@@ -1,0 +1,78 @@
+#include "audio/probe/ProbeMpeg.h"
+
+#include "audio/probe/MpegScan.h"
+#include "audio/probe/TrackLength.h"
+#include "audio/tags/TrackTags.h"
+
+namespace zd {
+
+namespace {
+
+constexpr std::uint64_t kCdFrameBytes = 2352;
+constexpr std::uint64_t kEstimatedFrameBytes = 417;
+constexpr std::uint64_t kEstimatedCdBytesPerFrame = 4608;
+
+void takeTexts(LayoutEntry& entry, TagTexts const& texts, std::string const& path)
+{
+    entry.title = texts.title.empty() ? titleFromPath(path) : texts.title;
+    entry.artist = texts.artist;
+    entry.album = texts.album;
+}
+
+}
+
+Result<LayoutEntry> probeMpeg(AddRequest const& request, int resyncLimit)
+{
+    std::string const path = request.path.string();
+    TrackTags tags = readTrackTags(request.path);
+    auto scan = scanMpeg(request.path, tags.id3v2Size, resyncLimit);
+    if (!scan)
+        return scan.error();
+
+    LayoutEntry entry;
+    takeTexts(entry, tags.texts, path);
+    entry.path = path;
+    entry.type = SourceType::Mpeg;
+    entry.formatInfo = mpegFormatInfo(*scan);
+    entry.cdBytes = wholeSecondsPlusOne(scan->cdPcmBytes());
+    entry.measured = LengthKind::Measured;
+    entry.checked = request.checked ? 1 : 0;
+    return entry;
+}
+
+Result<std::uint64_t> measureMpeg(LayoutEntry& entry, int resyncLimit)
+{
+    TrackTags tags = readTrackTags(entry.path);
+    auto scan = scanMpeg(entry.path, tags.id3v2Size, resyncLimit);
+    if (!scan)
+        return scan.error();
+
+    std::uint64_t length = scan->cdPcmBytes();
+    length = (length + kCdFrameBytes - 1) / kCdFrameBytes * kCdFrameBytes;
+    entry.type = SourceType::Mpeg;
+    entry.formatInfo = mpegFormatInfo(*scan);
+    entry.cdBytes = wholeSecondsPlusOne(length);
+    entry.measured = LengthKind::Measured;
+    return length;
+}
+
+std::uint32_t estimatedCdBytes(std::uint64_t audioBytes)
+{
+    return wholeSecondsPlusOne(audioBytes / kEstimatedFrameBytes * kEstimatedCdBytesPerFrame);
+}
+
+LayoutEntry estimateMpeg(std::filesystem::path const& path, std::uint64_t fileSize)
+{
+    TrackTags tags = readTrackTags(path);
+    LayoutEntry entry;
+    takeTexts(entry, tags.texts, path.string());
+    entry.path = path.string();
+    entry.type = SourceType::Mpeg;
+    // A tag that claims more than the whole file leaves no audio, not a wrapped-around length.
+    std::uint64_t audioBytes = fileSize > tags.id3v2Size ? fileSize - tags.id3v2Size : 0;
+    entry.cdBytes = estimatedCdBytes(audioBytes);
+    entry.measured = LengthKind::Estimated;
+    return entry;
+}
+
+}
