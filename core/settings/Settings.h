@@ -68,6 +68,10 @@ struct Settings {
     std::string helpFile;
     std::string albumTitle { "https://zudevadud.org" };
     std::string albumArtist { "Zudevadud" };
+    // Misc: the emulated drive (listed after the real drives while imageRecorder is non-zero)
+    // and the disc image it plays; empty until it has recorded one.
+    int imageRecorder { 1 };
+    std::string imageDisc;
 
     // The defaults that depend on where the program lives.
     static Settings defaults(AppPaths const& paths);

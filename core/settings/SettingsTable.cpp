@@ -68,6 +68,8 @@ SettingKey const table[] = {
     { "MISC", "HelpFile", &S::helpFile, No },
     { "MISC", "AlbumTitle", &S::albumTitle, Yes, kShortLimit },
     { "MISC", "AlbumArtist", &S::albumArtist, Yes, kShortLimit },
+    { "Misc", "ImageRecorder", &S::imageRecorder },
+    { "Misc", "ImageDisc", &S::imageDisc },
 };
 
 }
