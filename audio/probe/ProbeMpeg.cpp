@@ -3,6 +3,8 @@
 #include "audio/probe/MpegScan.h"
 #include "audio/probe/TrackLength.h"
 #include "audio/tags/TrackTags.h"
+#include "core/layout/LayoutText.h"
+#include "core/text/Text.h"
 
 namespace zd {
 
@@ -14,7 +16,7 @@ constexpr std::uint64_t kEstimatedCdBytesPerFrame = 4608;
 
 void takeTexts(LayoutEntry& entry, TagTexts const& texts, std::string const& path)
 {
-    entry.title = texts.title.empty() ? titleFromPath(path) : texts.title;
+    entry.title = texts.title.empty() ? text::cutUtf8(fileTitle(path), kLayoutTextLimit) : texts.title;
     entry.artist = texts.artist;
     entry.album = texts.album;
 }

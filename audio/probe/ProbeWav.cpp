@@ -2,6 +2,7 @@
 
 #include "audio/probe/RiffChunkWalk.h"
 #include "audio/probe/TrackLength.h"
+#include "core/layout/LayoutText.h"
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
 
@@ -91,7 +92,7 @@ Result<LayoutEntry> probeWav(AddRequest const& request)
     }
 
     LayoutEntry entry;
-    entry.title = titleFromPath(path);
+    entry.title = text::cutUtf8(fileTitle(path), kLayoutTextLimit);
     entry.artist = text::cutUtf8(request.artist, kLayoutTextLimit);
     entry.album = text::cutUtf8(request.album, kLayoutTextLimit);
     entry.path = path;

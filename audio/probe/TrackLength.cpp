@@ -1,7 +1,6 @@
 #include "audio/probe/TrackLength.h"
 
 #include "core/layout/LayoutEntry.h"
-#include "core/text/Text.h"
 
 #include <cmath>
 #include <limits>
@@ -30,16 +29,6 @@ std::uint32_t wholeSecondsPlusOne(double cdPcmBytes)
     if (cdPcmBytes >= double(kMaxWholeSeconds * kCdBytesPerSecond))
         return wholeSecondsPlusOne(kMaxWholeSeconds * kCdBytesPerSecond);
     return wholeSecondsPlusOne(std::uint64_t(std::trunc(cdPcmBytes)));
-}
-
-std::string titleFromPath(std::string_view path)
-{
-    std::size_t slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos)
-        name = name.substr(0, dot);
-    return text::cutUtf8(name, kLayoutTextLimit);
 }
 
 }

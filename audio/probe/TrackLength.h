@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace zd {
 
@@ -13,8 +11,5 @@ std::uint32_t wholeSecondsPlusOne(std::uint64_t cdPcmBytes);
 
 // The same from a byte count computed in floating point, truncated toward zero first.
 std::uint32_t wholeSecondsPlusOne(double cdPcmBytes);
-
-// The file name between the last "/" and the last ".", cut to the length of a layout text.
-std::string titleFromPath(std::string_view path);
 
 }
