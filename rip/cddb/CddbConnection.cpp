@@ -1,0 +1,189 @@
+#include "rip/cddb/CddbConnection.h"
+
+#include "core/strings/Language.h"
+#include "core/text/Text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zd {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Wait { Ready, Cancelled, TimedOut, Failed };
+
+// Waits until `fd` is ready for `events`, looking at the cancel event every `cancelPoll`, for at
+// most `idleTimeout`.
+Wait waitForSocket(int fd, short events, Event const& cancel, CddbNetLimits const& limits)
+{
+    auto deadline = Clock::now() + limits.idleTimeout;
+    for (;;) {
+        if (cancel.isSet())
+            return Wait::Cancelled;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return Wait::TimedOut;
+        pollfd entry { fd, events, 0 };
+        int ready = ::poll(&entry, 1, static_cast<int>(std::min(left, limits.cancelPoll).count()));
+        if (ready > 0)
+            return Wait::Ready;
+        if (ready < 0 && errno != EINTR)
+            return Wait::Failed;
+    }
+}
+
+Error waitError(Wait wait)
+{
+    if (wait == Wait::Cancelled)
+        return cddbCancelled();
+    return cddbSocketError(wait == Wait::TimedOut ? ETIMEDOUT : errno);
+}
+
+struct AddressListDeleter {
+    void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
+};
+
+// Connects one address without blocking; 0 on success, else the error code.
+int connectAddress(addrinfo const& address, Event const& cancel, CddbNetLimits const& limits, int& fd, Wait& wait)
+{
+    fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+    if (fd < 0)
+        return errno;
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0)
+        return 0;
+    if (errno != EINPROGRESS)
+        return errno;
+    wait = waitForSocket(fd, POLLOUT, cancel, limits);
+    if (wait != Wait::Ready)
+        return wait == Wait::TimedOut ? ETIMEDOUT : errno;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        return errno;
+    return error;
+}
+
+}
+
+Error cddbSocketError(int code)
+{
+    return { ErrorKind::Network, langFormat(236, code), -1 };
+}
+
+Error cddbCancelled()
+{
+    return Error::cancelled(langString(238));
+}
+
+CddbConnection::CddbConnection(CddbConnection&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_limits(other.m_limits)
+{
+}
+
+CddbConnection& CddbConnection::operator=(CddbConnection&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_limits = other.m_limits;
+    }
+    return *this;
+}
+
+CddbConnection::~CddbConnection()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Result<CddbConnection> CddbConnection::open(ConnectTarget const& target, Event const& cancel, CddbNetLimits const& limits)
+{
+    if (cancel.isSet())
+        return cddbCancelled();
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::string port = std::to_string(target.port);
+    int resolved = ::getaddrinfo(target.host.c_str(), port.c_str(), &hints, &found);
+    if (resolved != 0)
+        return cddbSocketError(resolved == EAI_SYSTEM ? errno : resolved);
+    std::unique_ptr<addrinfo, AddressListDeleter> addresses(found);
+
+    int lastError = ECONNREFUSED;
+    for (addrinfo const* address = addresses.get(); address; address = address->ai_next) {
+        int fd = -1;
+        Wait wait = Wait::Ready;
+        int error = connectAddress(*address, cancel, limits, fd, wait);
+        if (error == 0)
+            return CddbConnection(fd, limits);
+        if (fd >= 0)
+            ::close(fd);
+        if (wait == Wait::Cancelled)
+            return cddbCancelled();
+        lastError = error;
+    }
+    return cddbSocketError(lastError);
+}
+
+Status CddbConnection::sendAll(std::string_view bytes, Event const& cancel)
+{
+    while (!bytes.empty()) {
+        Wait wait = waitForSocket(m_fd, POLLOUT, cancel, m_limits);
+        if (wait != Wait::Ready)
+            return waitError(wait);
+        // MSG_NOSIGNAL: a server that has gone away gives EPIPE here instead of killing the process.
+        ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return cddbSocketError(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return {};
+}
+
+Result<std::string> CddbConnection::receiveAll(Event const& cancel)
+{
+    constexpr std::size_t kStep = 16384;
+    std::string reply;
+    for (;;) {
+        Wait wait = waitForSocket(m_fd, POLLIN, cancel, m_limits);
+        if (wait != Wait::Ready)
+            return waitError(wait);
+        // Read at most one byte past the limit: enough to know that the reply is too large.
+        std::size_t want = std::min(kStep, m_limits.maxReplyBytes + 1 - reply.size());
+        std::size_t used = reply.size();
+        reply.resize(used + want);
+        ssize_t got = ::recv(m_fd, reply.data() + used, want, 0);
+        if (got < 0) {
+            reply.resize(used);
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return cddbSocketError(errno);
+        }
+        reply.resize(used + static_cast<std::size_t>(got));
+        if (got == 0)
+            break;
+        if (reply.size() > m_limits.maxReplyBytes) {
+            return Error { ErrorKind::Network,
+                text::format("The CDDB server's reply is larger than %zu bytes; it was not used.", m_limits.maxReplyBytes), -1 };
+        }
+    }
+    if (auto nul = reply.find('\0'); nul != std::string::npos)
+        reply.resize(nul);
+    return reply;
+}
+
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/base/Error.h"
+#include "core/sync/Event.h"
+#include "rip/cddb/CddbConnection.h"
+#include "rip/cddb/CddbRecords.h"
+#include "rip/cddb/CddbServer.h"
+
+#include <string>
+#include <thread>
+
+namespace zd {
+
+enum class CddbMode { Query, Read };
+
+// One HTTP exchange with a CDDB server: where it goes, the form data it posts and how the reply
+// is read.
+struct CddbExchange {
+    CddbServer server;
+    std::string command;
+    CddbMode mode { CddbMode::Query };
+};
+
+// Receives the status texts of an exchange (strings 237 to 243), on the exchange's thread.
+class CddbStatusSink {
+public:
+    virtual ~CddbStatusSink() = default;
+    virtual void status(std::string const& text) = 0;
+};
+
+// Connects, sends the request and receives the whole reply, reporting each step: 237
+// "Initializing WinSock...", 239 "Connect to CDDB server...", 241 "Sending query command...",
+// 242 "Receiving query result...". Each step first looks at the cancel event. Fails with string
+// 236 and the error code, or with a Cancelled error whose text is 238 "User Canceled.".
+Result<std::string> exchangeWithCddb(CddbExchange const& exchange, Event const& cancel, CddbStatusSink& sink,
+    CddbNetLimits const& limits = {});
+
+// What the CDDB worker reports, on the worker's thread. The GUI posts each call to its own thread;
+// an implementation must not start the next exchange from inside a call.
+class CddbEvents : public CddbStatusSink {
+public:
+    // A socket failure (string 236) or a refused reply: shown in a message box.
+    virtual void failed(std::string const& text) = 0;
+    virtual void queryFinished(CddbQueryResult result) = 0;
+    virtual void readFinished(CddbReadResult result) = 0;
+};
+
+// Runs one exchange at a time on a thread of its own. The cancel and finished events belong to
+// the import: the worker clears `finished` when it starts and sets it when it has ended, however
+// it ended. A cancel reports status 238 and nothing else.
+class CddbWorker {
+public:
+    CddbWorker(CddbEvents& events, Event const& cancel, Event& finished, CddbNetLimits limits = {});
+    ~CddbWorker();
+    CddbWorker(CddbWorker const&) = delete;
+    CddbWorker& operator=(CddbWorker const&) = delete;
+
+    // Starts an exchange; waits first for the thread of the previous one to end.
+    void start(CddbExchange exchange);
+
+private:
+    void run(CddbExchange const& exchange);
+
+    CddbEvents& m_events;
+    Event const& m_cancel;
+    Event& m_finished;
+    CddbNetLimits m_limits;
+    std::thread m_thread;
+};
+
+}

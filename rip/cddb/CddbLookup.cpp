@@ -1,0 +1,64 @@
+#include "rip/cddb/CddbLookup.h"
+
+#include "core/strings/Language.h"
+#include "rip/cddb/CddbCommands.h"
+
+namespace zd {
+
+QueryDecision decideAfterQuery(CddbQueryResult const& result, MatchChooser& chooser)
+{
+    if (result.matches.empty())
+        return { QueryNext::NoMatch, std::nullopt };
+    if (result.matches.size() == 1)
+        return { QueryNext::Read, result.matches.front() };
+    auto chosen = chooser.chooseMatch(result.matches);
+    if (!chosen || *chosen >= result.matches.size())
+        return { QueryNext::Cancelled, std::nullopt };
+    return { QueryNext::Read, result.matches[*chosen] };
+}
+
+ReadDecision decideAfterRead(CddbReadResult const& result)
+{
+    ReadDecision decision;
+    if (result.discTitle.empty() && result.titles.empty())
+        return decision;
+    decision.found = true;
+    decision.windowTitle = langFormat(229, result.discTitle.c_str());
+    if (!result.discTitle.empty())
+        decision.names = splitArtistAndTitle(result.discTitle);
+    decision.titles = result.titles;
+    return decision;
+}
+
+Result<CddbLookup> lookUpDisc(DiscToc const& toc, CddbServer const& server, MatchChooser& chooser, CddbStatusSink& sink,
+    Event const& cancel, LookupDepth depth, CddbNetLimits const& limits)
+{
+    auto disc = computeCddbDiscId(toc);
+    if (!disc)
+        return disc.error();
+    CddbLookup lookup;
+    lookup.disc = *disc;
+    lookup.queryCommand = cddbQueryCommand(lookup.disc, server.email);
+
+    auto queryReply = exchangeWithCddb({ server, lookup.queryCommand, CddbMode::Query }, cancel, sink, limits);
+    if (!queryReply)
+        return queryReply.error();
+    sink.status(langString(243));
+    lookup.query = parseCddbQueryReply(*queryReply);
+    if (depth == LookupDepth::QueryOnly)
+        return lookup;
+
+    lookup.decision = decideAfterQuery(lookup.query, chooser);
+    if (lookup.decision.next != QueryNext::Read)
+        return lookup;
+    sink.status(langString(228));
+    lookup.readCommand = cddbReadCommand(*lookup.decision.match, server.email);
+    auto readReply = exchangeWithCddb({ server, lookup.readCommand, CddbMode::Read }, cancel, sink, limits);
+    if (!readReply)
+        return readReply.error();
+    sink.status(langString(243));
+    lookup.read = decideAfterRead(parseCddbReadReply(*readReply));
+    return lookup;
+}
+
+}
