@@ -1,0 +1,97 @@
+#include "audio/feed/Mp3Stream.h"
+
+#include "audio/frames/MpegFileStart.h"
+#include "core/strings/Language.h"
+
+#include <cstring>
+
+namespace zd {
+
+namespace {
+
+// The decoders' parameters of every job: full rate, channels as coded, 16-bit, 24 kHz limit.
+constexpr int kFrequencyLimit = 24000;
+// A frame decodes to at most 1152 stereo samples.
+constexpr std::size_t kMaxFrameValues = 1152 * 2;
+
+}
+
+Status Mp3Stream::open(std::filesystem::path const& path, int resyncLimit, DecodeJob job)
+{
+    m_job = job;
+    m_path = path;
+    auto file = openAtFirstFrame(path);
+    if (!file.ok())
+        return Error::io(langFormat(104, path.c_str()));
+    m_file.emplace(std::move(file.value()));
+    auto reader = FrameReader::create(*m_file);
+    if (!reader.ok())
+        return Error::io(langString(105));
+    m_reader.emplace(std::move(reader.value()));
+    m_finder.emplace(*m_reader, resyncLimit);
+
+    auto first = nextFrame();
+    if (!first.ok())
+        return first.error();
+    if (!first.value())
+        return Error::format(langString(106) + langFormat(131, path.c_str()));
+    FoundFrame const& frame = *first.value();
+    if (!m_decoder.decoderInit(frame.header, frame.length, kReductionFull, 0, kConvertAsCoded, kFrequencyLimit))
+        return Error::unsupported(langString(108));
+    m_decoder.decoderInfo(m_info);
+    if (m_info.sampleRate <= 0 || (m_info.channels != 1 && m_info.channels != 2))
+        return Error::unsupported(langString(108));
+    // One second and one frame of output, so a full second always fits before it is taken out.
+    m_pcm.assign(secondBytes() / 2 + kMaxFrameValues, 0);
+    m_fill = 0;
+    return {};
+}
+
+Result<std::optional<FoundFrame>> Mp3Stream::nextFrame()
+{
+    auto frame = m_finder->next();
+    if (frame.ok())
+        return frame;
+    // Too many bytes without a frame header; the player names it with the decoder's message.
+    if (frame.error().kind == ErrorKind::Format && m_job == DecodeJob::Player)
+        return Error::format(langString(108));
+    return Error::io(langString(106) + langFormat(131, m_path.c_str()));
+}
+
+Result<Mp3Stream::Step> Mp3Stream::decodeNext()
+{
+    auto frame = nextFrame();
+    if (!frame.ok())
+        return frame.error();
+    if (!frame.value())
+        return Step::Ended;
+    auto* out = m_pcm.data() + m_fill / 2;
+    DecodeResult result = m_decoder.decodeFrame(frame.value()->bytes, frame.value()->available, out);
+    if (result.consumed < 1)
+        return Step::Ended;
+    m_finder->consume(static_cast<std::size_t>(result.consumed));
+    m_fill += static_cast<std::size_t>(result.produced);
+    return Step::Decoded;
+}
+
+Result<bool> Mp3Stream::skipNext()
+{
+    auto frame = nextFrame();
+    if (!frame.ok())
+        return frame.error();
+    if (!frame.value())
+        return false;
+    // The cursor moves by the header's length without the padding slot: a padded frame's last
+    // byte is then passed over as one unsynchronised byte.
+    m_finder->consume(static_cast<std::size_t>(frame.value()->length));
+    return true;
+}
+
+void Mp3Stream::consume(std::size_t bytes)
+{
+    bytes = std::min(bytes, m_fill);
+    std::memmove(m_pcm.data(), m_pcm.data() + bytes / 2, m_fill - bytes);
+    m_fill -= bytes;
+}
+
+}
