@@ -5,6 +5,8 @@ namespace zd::cli {
 // Each command lives in a file of its own named after it.
 int runSettings(Args&);
 int runProbe(Args&);
+int runLayout(Args&);
+int runSearch(Args&);
 
 namespace {
 
@@ -27,6 +29,25 @@ constexpr Command table[] = {
         "              (shown with a leading \"~\")\n"
         "  --json      print a JSON array with one object per file\n",
         runProbe },
+    { "layout", "build a CD layout from files and playlists",
+        "usage: zudevadud-cli layout [--toc] [--save OUT.m3u|OUT.pls] [--json] FILE|PLAYLIST...\n"
+        "\n"
+        "Adds the files (and the files of M3U and PLS playlists) to a CD layout through the\n"
+        "add worker, then prints the rows, the totals and the capacity figures. Files that\n"
+        "cannot be added are logged on standard error; the exit status is then 1.\n"
+        "  --toc    print the table of contents as Copy TOC puts it on the clipboard\n"
+        "  --save   write the layout as an M3U or PLS playlist\n"
+        "  --json   print the layout as JSON\n",
+        runLayout },
+    { "search", "find MP3 files in a folder and its subfolders",
+        "usage: zudevadud-cli search FOLDER [--text TEXT] [--field all|title|artist] [--list] [--json]\n"
+        "\n"
+        "Lists every MP3 file above 64000 bytes below FOLDER whose path or tags contain TEXT\n"
+        "(all: path, title, artist or album; title or artist: that tag only), with lengths\n"
+        "estimated from the file size (shown with \"~\").\n"
+        "  --list   list the MP3 files directly inside FOLDER instead (no size limit, no text)\n"
+        "  --json   print a JSON array\n",
+        runSearch },
 };
 
 }

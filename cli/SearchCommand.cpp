@@ -1,0 +1,93 @@
+#include "audio/probe/AudioProbe.h"
+#include "cli/Args.h"
+#include "core/app/Application.h"
+#include "core/layout/LayoutText.h"
+#include "core/search/FolderSearch.h"
+#include "core/strings/Language.h"
+#include "core/text/Json.h"
+#include "core/text/Text.h"
+
+#include <iostream>
+#include <mutex>
+
+namespace zd::cli {
+
+namespace {
+
+class Printer final : public SearchResults {
+public:
+    explicit Printer(bool asJson) : m_json(asJson) { }
+
+    void found(LayoutEntry entry) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_json) {
+            std::cout << (m_count ? ",\n" : "\n") << "  {\"path\": " << json::quote(entry.path) << ", \"title\": " << json::quote(displayTitle(entry))
+                      << ", \"artist\": " << json::quote(entry.artist) << ", \"album\": " << json::quote(entry.album)
+                      << ", \"estimatedSeconds\": " << entry.cdBytes / kCdBytesPerSecond << "}";
+        } else {
+            std::cout << lengthText(entry) << "  " << displayTitle(entry);
+            if (!entry.artist.empty())
+                std::cout << " / " << entry.artist;
+            std::cout << "  (" << entry.path << ")\n";
+        }
+        ++m_count;
+    }
+    void finished(int count) override { m_finished = count; }
+    int count() const { return m_finished; }
+
+private:
+    std::mutex m_mutex;
+    bool m_json;
+    int m_count { 0 };
+    int m_finished { 0 };
+};
+
+}
+
+int runSearch(Args& args)
+{
+    bool asJson = args.flag("--json");
+    bool listOnly = args.flag("--list");
+    auto text = args.option("--text").value_or("");
+    auto field = args.option("--field").value_or("all");
+    auto folders = args.positionals();
+    if (args.failed())
+        return usageError("search", args.error());
+    if (folders.size() != 1)
+        return fail(langString(267), 2);
+
+    SearchField which = SearchField::All;
+    if (field == "title")
+        which = SearchField::Title;
+    else if (field == "artist")
+        which = SearchField::Artist;
+    else if (field != "all")
+        return usageError("search", "--field is all, title or artist");
+
+    std::error_code error;
+    if (!std::filesystem::is_directory(folders[0], error))
+        return fail(langString(267) + " (" + folders[0] + " is not a folder)", 2);
+
+    Startup startup = startUp(AppPaths::forRunningProgram());
+    AudioProbe probe(startup.settings.mp3DecoderWatchDog);
+    Printer printer(asJson);
+    if (asJson)
+        std::cout << "[";
+    if (listOnly) {
+        FolderListing listing(probe, printer);
+        listing.start(folders[0]);
+        listing.wait();
+    } else {
+        FolderSearch search(probe, printer);
+        search.start({ folders[0], text::cutUtf8(text, 255), which });
+        search.wait();
+    }
+    if (asJson)
+        std::cout << (printer.count() ? "\n]\n" : "]\n");
+    if (printer.count() == 0 && !asJson)
+        std::cerr << langString(286) << '\n';
+    return 0;
+}
+
+}
