@@ -31,6 +31,7 @@ struct DecoderState {
     bool lsf { false };      // MPEG-2 or MPEG-2.5 (low sampling frequencies)
     int sampleRate { 0 };
     int streamChannels { 0 };
+    int frameChannels { 0 };  // channels of the frame being decoded (a stream may switch modes)
     int outChannels { 0 };
     int reduction { 0 };
     int channelMode { 0 };   // convert code bits 0-1

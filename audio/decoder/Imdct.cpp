@@ -160,7 +160,8 @@ void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges cons
             if (shortHere) {
                 imdctShort(xr + 18 * sb, raw, t);
             } else {
-                int type = gi.windowSwitching && !(shortBlocks && gi.mixedBlock) ? gi.blockType : 0;
+                // The two long subbands of a mixed block use the normal window, whatever the type.
+                int type = !gi.windowSwitching || (gi.mixedBlock && sb < 2) ? 0 : gi.blockType;
                 imdctLong(xr + 18 * sb, raw, t);
                 float const* window = t.longWindow[type];
                 for (int i = 0; i < 36; ++i)

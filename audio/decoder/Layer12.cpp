@@ -36,7 +36,7 @@ constexpr AllocationRow kRowA3 { 2, { -1, L3, L5, L65535 } };
 constexpr AllocationRow kRowC0 { 4, { -1, L3, L5, L9, L15, L31, L63, L127, L255, L511, L1023, L2047, L4095, L8191, L16383, L32767 } };
 constexpr AllocationRow kRowC1 { 3, { -1, L3, L5, L9, L15, L31, L63, L127 } };
 constexpr AllocationRow kRowLsf0 { 4, { -1, L3, L5, L7, L9, L15, L31, L63, L127, L255, L511, L1023, L2047, L4095, L8191, L16383 } };
-constexpr AllocationRow kRowLsf1 { 3, { -1, L3, L5, L7, L9, L15, L31, L63 } };
+constexpr AllocationRow kRowLsf1 { 3, { -1, L3, L5, L9, L15, L31, L63, L127 } };
 constexpr AllocationRow kRowLsf2 { 2, { -1, L3, L5, L9 } };
 
 // The allocation row of subband `sb` in each table (Tables B.2a to B.2d, 13818-3 Table B.1).

@@ -29,7 +29,7 @@ bool forbiddenLayer2Combination(FrameHeader const& header)
 
 bool sameStream(FrameHeader const& a, FrameHeader const& b)
 {
-    return a.layerCode == b.layerCode && a.versionCode() == b.versionCode() && a.sampleRateIndex == b.sampleRateIndex && a.channels() == b.channels();
+    return a.layerCode == b.layerCode && a.versionCode() == b.versionCode() && a.sampleRateIndex == b.sampleRateIndex;
 }
 
 }
@@ -56,6 +56,7 @@ int MpegDecoder::decoderInit(FrameHeader const& header, int frameLength, int red
     s.lsf = header.id == 0;
     s.sampleRate = rate;
     s.streamChannels = header.channels();
+    s.frameChannels = s.streamChannels;
     s.reduction = std::clamp(reduction, 0, 2);
     s.channelMode = s.streamChannels == 2 ? (convert & 3) : 0;
     s.eightBit = (convert & kConvertEightBit) != 0;
@@ -123,13 +124,15 @@ DecodeResult MpegDecoder::decodeFrame(std::uint8_t const* frame, std::size_t ava
     int const bytesPerValue = s.eightBit ? 1 : 2;
     if (!sameStream(header, s.header)) {
         // Not a frame of this stream (a false sync in damaged data, or a stream that changes
-        // format): one frame of silence keeps the timing.
+        // layer or rate): one frame of silence keeps the timing. A change of channel mode is
+        // decoded and fitted to the stream's output channels.
         mp3::writeSilence(s, s.outValues, sink);
         return { fullLength, s.outValues * bytesPerValue };
     }
     if (forbiddenLayer2Combination(header))
         return result;
 
+    s.frameChannels = header.channels();
     std::memcpy(s.frame, frame, static_cast<std::size_t>(fullLength));
     std::memset(s.frame + fullLength, 0, mp3::kBufferPadding);
     int const headerBytes = 4 + (header.hasCrc() ? 2 : 0);

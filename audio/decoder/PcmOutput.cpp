@@ -38,13 +38,22 @@ void synthesizeSlots(DecoderState& state, int firstSlot, int count, PcmSink& sin
     for (int t = firstSlot; t < firstSlot + count; ++t) {
         float const* left = state.slots[0][t];
         float const* right = state.slots[1][t];
-        if (state.streamChannels == 1 || state.channelMode != 0) {
+        if (state.outChannels == 2 && state.frameChannels == 1) {
+            // A single-channel frame in a two-channel stream: the same signal on both sides.
+            state.synthesis[0].run(left, state.subbands, state.reduction, pcm);
+            store(state, pcm, perSlot, 0, 2, sink);
+            store(state, pcm, perSlot, 1, 2, sink);
+            sink.written += 2 * perSlot;
+        } else if (state.outChannels == 1) {
             float const* source = left;
-            if (state.streamChannels == 2 && state.channelMode == 1) {
+            // Two channels into one output: as the convert code says; a stream that began with a
+            // single channel mixes frames that later carry two.
+            int const mode = state.streamChannels == 1 ? 1 : state.channelMode;
+            if (state.frameChannels == 2 && mode == 1) {
                 for (int k = 0; k < 32; ++k)
                     mixed[k] = (left[k] + right[k]) * 0.5f;
                 source = mixed;
-            } else if (state.streamChannels == 2 && state.channelMode == 3) {
+            } else if (state.frameChannels == 2 && mode == 3) {
                 source = right;
             }
             state.synthesis[0].run(source, state.subbands, state.reduction, pcm);
