@@ -33,8 +33,12 @@ Status Mp3Stream::open(std::filesystem::path const& path, int resyncLimit, Decod
     auto first = nextFrame();
     if (!first.ok())
         return first.error();
-    if (!first.value())
+    if (!first.value()) {
+        // Nothing but bytes without a frame header: the player names it with the decoder's text.
+        if (job == DecodeJob::Player)
+            return Error::format(langString(108));
         return Error::format(langString(106) + langFormat(131, path.c_str()));
+    }
     FoundFrame const& frame = *first.value();
     if (!m_decoder.decoderInit(frame.header, frame.length, kReductionFull, 0, kConvertAsCoded, kFrequencyLimit))
         return Error::unsupported(langString(108));
