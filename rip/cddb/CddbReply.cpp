@@ -72,7 +72,9 @@ std::optional<int> trackNumberOf(std::string_view digits)
 
 std::optional<CddbReplyText> cddbReplyOf(std::string_view httpReply)
 {
-    std::string_view reply = text::trim(httpReply);
+    std::string_view reply = httpReply;
+    while (!reply.empty() && std::isspace(static_cast<unsigned char>(reply.front())))
+        reply.remove_prefix(1);
     if (!text::startsWithIgnoringCase(reply, "HTTP"))
         return std::nullopt;
     std::size_t headersEnd = reply.find("\r\n\r\n");

@@ -6,8 +6,9 @@ namespace zd {
 
 TocMsf tocMsfOf(std::int32_t lba)
 {
-    std::int32_t frames = lba + kLeadInFrames;
-    return { frames / (60 * 75), (frames / 75) % 60, frames % 75 };
+    // 64-bit, so that a nonsense address from a faulty drive cannot overflow.
+    std::int64_t frames = static_cast<std::int64_t>(lba) + kLeadInFrames;
+    return { static_cast<int>(frames / (60 * 75)), static_cast<int>((frames / 75) % 60), static_cast<int>(frames % 75) };
 }
 
 Status checkToc(DiscToc const& toc)

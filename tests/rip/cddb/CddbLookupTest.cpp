@@ -1,0 +1,229 @@
+#include "CddbTestServer.h"
+
+#include "rip/cddb/CddbCommands.h"
+#include "rip/cddb/CddbLookup.h"
+
+#include <gtest/gtest.h>
+
+namespace zd {
+namespace {
+
+using test::CddbTestServer;
+using test::httpReply;
+using test::ServerReply;
+using test::localCddbServer;
+using test::quickNetLimits;
+
+DiscToc threeTrackDisc()
+{
+    return { { { 1, 0, TrackContent::Audio }, { 2, 15000, TrackContent::Audio }, { 3, 30000, TrackContent::Audio } }, 45000 };
+}
+
+struct NoStatus : CddbStatusSink {
+    void status(std::string const& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+// Answers the Inexact Match choice from a script and remembers what it was shown.
+struct ScriptedChooser : MatchChooser {
+    explicit ScriptedChooser(std::optional<std::size_t> scripted) : answer(scripted) { }
+    std::optional<std::size_t> chooseMatch(std::vector<CddbMatch> const& matches) override
+    {
+        shown = matches;
+        return answer;
+    }
+    std::optional<std::size_t> answer;
+    std::vector<CddbMatch> shown;
+};
+
+constexpr char kReadReply[] =
+    "210 rock 0c025803 CD database entry follows (until terminating `.')\r\n"
+    "# xmcd\r\n"
+    "DISCID=0c025803\r\n"
+    "DTITLE=Some Artist / Some Album\r\n"
+    "TTITLE0=First Song\r\n"
+    "TTITLE1=Second Song\r\n"
+    "TTITLE2=Third Song\r\n"
+    ".\r\n";
+
+TEST(CddbLookup, ExactMatchIsReadWithItsCategoryAndDiscId)
+{
+    CddbTestServer server({ { httpReply("200 rock 0c025803 Some Artist / Some Album\r\n") }, { httpReply(kReadReply) } });
+    ScriptedChooser chooser(std::nullopt);
+    NoStatus sink;
+    Event cancel;
+    auto lookup = lookUpDisc(threeTrackDisc(), localCddbServer(server.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    ASSERT_TRUE(lookup.ok()) << lookup.error().text;
+
+    EXPECT_EQ(lookup->decision.next, QueryNext::Read);
+    EXPECT_TRUE(chooser.shown.empty());
+    std::string read = "cmd=cddb+read+rock+0c025803&hello=me+example.org+Zudevadud+1.20&proto=3\r\n";
+    EXPECT_EQ(lookup->readCommand, read);
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], test::expectedRequest("/~cddb/cddb.cgi", "cmd=cddb+query+0c025803+3+150+15150+30150+602&hello=me+example.org+Zudevadud+1.20&proto=3"));
+    EXPECT_EQ(requests[1], test::expectedRequest("/~cddb/cddb.cgi", read));
+
+    ASSERT_TRUE(lookup->read);
+    EXPECT_TRUE(lookup->read->found);
+    EXPECT_EQ(lookup->read->windowTitle, "Import Audio CD Tracks - (Some Artist / Some Album)");
+    ASSERT_TRUE(lookup->read->names);
+    EXPECT_EQ(lookup->read->names->artist, "Some Artist");
+    EXPECT_EQ(lookup->read->names->title, "Some Album");
+    EXPECT_EQ(lookup->read->titles.size(), 3u);
+    EXPECT_EQ(sink.texts.back(), "Processing query result...");
+    EXPECT_NE(std::find(sink.texts.begin(), sink.texts.end(), "Retrieve CD information..."), sink.texts.end());
+}
+
+TEST(CddbLookup, SeveralMatchesAskTheChooserAndReadTheChosenOne)
+{
+    CddbTestServer server({ { httpReply("211 Found inexact matches, list follows (until terminating `.')\r\n"
+                                        "rock 0c025803 First / One\r\n"
+                                        "jazz 0c0258ff Second / Two\r\n"
+                                        "misc 0c025800 Third / Three\r\n"
+                                        ".\r\n") },
+        { httpReply(kReadReply) } });
+    ScriptedChooser chooser(1);
+    NoStatus sink;
+    Event cancel;
+    auto lookup = lookUpDisc(threeTrackDisc(), localCddbServer(server.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    ASSERT_TRUE(lookup.ok()) << lookup.error().text;
+    ASSERT_EQ(chooser.shown.size(), 3u);
+    EXPECT_EQ(chooser.shown[2].discTitle, "Three");
+    EXPECT_EQ(lookup->readCommand, "cmd=cddb+read+jazz+0c0258ff&hello=me+example.org+Zudevadud+1.20&proto=3\r\n");
+    EXPECT_EQ(server.requests()[1], test::expectedRequest("/~cddb/cddb.cgi", lookup->readCommand));
+}
+
+TEST(CddbLookup, NoMatchAndACancelledChoiceReadNothing)
+{
+    CddbTestServer none({ { httpReply("202 No match for disc ID 0c025803.\r\n") } });
+    ScriptedChooser chooser(std::nullopt);
+    NoStatus sink;
+    Event cancel;
+    auto noMatch = lookUpDisc(threeTrackDisc(), localCddbServer(none.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    ASSERT_TRUE(noMatch.ok());
+    EXPECT_EQ(noMatch->decision.next, QueryNext::NoMatch);
+    EXPECT_FALSE(noMatch->read);
+    EXPECT_EQ(none.requests().size(), 1u);
+
+    CddbTestServer two({ { httpReply("211 close\r\nrock 1 A / B\r\njazz 2 C / D\r\n.\r\n") } });
+    auto cancelled = lookUpDisc(threeTrackDisc(), localCddbServer(two.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    ASSERT_TRUE(cancelled.ok());
+    EXPECT_EQ(cancelled->decision.next, QueryNext::Cancelled);
+    EXPECT_EQ(two.requests().size(), 1u);
+
+    auto badToc = lookUpDisc({ {}, 0 }, localCddbServer(two.port()), chooser, sink, cancel);
+    ASSERT_FALSE(badToc.ok());
+    EXPECT_EQ(badToc.error().kind, ErrorKind::Invalid);
+}
+
+TEST(CddbLookup, AfterTheRead)
+{
+    struct Case {
+        char const* what;
+        CddbReadResult result;
+        bool found;
+        char const* windowTitle;
+        std::optional<std::pair<char const*, char const*>> names;
+    };
+    Case const cases[] = {
+        { "nothing", { 210, "", {} }, false, "", std::nullopt },
+        { "titles only", { 210, "", { { 0, "One" } } }, true, "Import Audio CD Tracks - ()", std::nullopt },
+        { "artist and album", { 210, "  A / B  ", {} }, true, "Import Audio CD Tracks - (  A / B  )", std::make_pair("A", "B") },
+        { "no slash", { 210, "Only Words", {} }, true, "Import Audio CD Tracks - (Only Words)", std::make_pair("Only Words", "Only Words") },
+        { "slash first", { 210, "/Odd", {} }, true, "Import Audio CD Tracks - (/Odd)", std::make_pair("/Odd", "/Odd") },
+        { "percent", { 210, "100% / %s%n", {} }, true, "Import Audio CD Tracks - (100% / %s%n)", std::make_pair("100%", "%s%n") },
+    };
+    for (auto const& c : cases) {
+        ReadDecision decision = decideAfterRead(c.result);
+        EXPECT_EQ(decision.found, c.found) << c.what;
+        EXPECT_EQ(decision.windowTitle, c.windowTitle) << c.what;
+        EXPECT_EQ(decision.names.has_value(), c.names.has_value()) << c.what;
+        if (decision.names && c.names) {
+            EXPECT_EQ(decision.names->artist, c.names->first) << c.what;
+            EXPECT_EQ(decision.names->title, c.names->second) << c.what;
+        }
+    }
+    CddbReadResult titled { 210, "A / B", { { 3, "Fourth Song" }, { 0, "First" } } };
+    EXPECT_EQ(decideAfterRead(titled).titles, titled.titles);
+}
+
+// Records what the worker reports, as the import dialog's message handlers would.
+struct RecordingEvents : CddbEvents {
+    void status(std::string const& text) override
+    {
+        std::lock_guard lock(mutex);
+        log.push_back("status " + text);
+    }
+    void failed(std::string const& text) override
+    {
+        std::lock_guard lock(mutex);
+        log.push_back("failed " + text);
+    }
+    void queryFinished(CddbQueryResult result) override
+    {
+        std::lock_guard lock(mutex);
+        log.push_back("query finished");
+        query = std::move(result);
+    }
+    void readFinished(CddbReadResult result) override
+    {
+        std::lock_guard lock(mutex);
+        log.push_back("read finished");
+        read = std::move(result);
+    }
+    std::mutex mutex;
+    std::vector<std::string> log;
+    CddbQueryResult query;
+    CddbReadResult read;
+};
+
+TEST(CddbWorker, ReportsEachStepAndSetsTheFinishedEvent)
+{
+    CddbTestServer server({ { httpReply("200 rock 0c025803 Some Artist / Some Album\r\n") }, { httpReply(kReadReply) } });
+    RecordingEvents events;
+    Event cancel;
+    Event finished(Event::Initially::Set);
+    CddbWorker worker(events, cancel, finished, quickNetLimits());
+
+    auto disc = computeCddbDiscId(threeTrackDisc());
+    ASSERT_TRUE(disc.ok());
+    worker.start({ localCddbServer(server.port()), cddbQueryCommand(*disc, "me@example.org"), CddbMode::Query });
+    ASSERT_TRUE(finished.waitFor(std::chrono::seconds(10)));
+    ASSERT_EQ(events.query.matches.size(), 1u);
+
+    worker.start({ localCddbServer(server.port()), cddbReadCommand(events.query.matches[0], "me@example.org"), CddbMode::Read });
+    ASSERT_TRUE(finished.waitFor(std::chrono::seconds(10)));
+    EXPECT_EQ(events.read.titles.size(), 3u);
+    std::vector<std::string> oneExchange = { "status Initializing WinSock...", "status Connect to CDDB server...",
+        "status Sending query command...", "status Receiving query result...", "status Processing query result..." };
+    std::vector<std::string> expected = oneExchange;
+    expected.push_back("query finished");
+    expected.insert(expected.end(), oneExchange.begin(), oneExchange.end());
+    expected.push_back("read finished");
+    EXPECT_EQ(events.log, expected);
+}
+
+TEST(CddbWorker, FailuresAndCancelEndTheExchangeAndSetTheFinishedEvent)
+{
+    RecordingEvents events;
+    Event cancel;
+    Event finished;
+    {
+        CddbWorker worker(events, cancel, finished, quickNetLimits());
+        worker.start({ localCddbServer(test::closedPort()), "cmd=x", CddbMode::Query });
+        ASSERT_TRUE(finished.waitFor(std::chrono::seconds(10)));
+    }
+    EXPECT_EQ(events.log.back(), "failed Windows socket error (code  = " + std::to_string(ECONNREFUSED) + ").");
+
+    CddbTestServer hanging({ { "", 0, ServerReply::Ending::Hang } });
+    CddbWorker worker(events, cancel, finished, quickNetLimits());
+    worker.start({ localCddbServer(hanging.port()), "cmd=x", CddbMode::Query });
+    EXPECT_FALSE(finished.waitFor(std::chrono::milliseconds(100)));
+    cancel.set();
+    ASSERT_TRUE(finished.waitFor(std::chrono::seconds(5)));
+    EXPECT_EQ(events.log.back(), "status User Canceled.");
+}
+
+}
+}
