@@ -7,6 +7,7 @@ int runSettings(Args&);
 int runProbe(Args&);
 int runLayout(Args&);
 int runSearch(Args&);
+int runDecode(Args&);
 
 namespace {
 
@@ -48,6 +49,15 @@ constexpr Command table[] = {
         "  --list   list the MP3 files directly inside FOLDER instead (no size limit, no text)\n"
         "  --json   print a JSON array\n",
         runSearch },
+    { "decode", "write the CD audio of files as a burn would produce it",
+        "usage: zudevadud-cli decode INPUT... -o OUTPUT [--normalize] [--start SECONDS] [--join]\n"
+        "\n"
+        "Converts WAV and MP3 files to CD audio (44100 Hz, 16-bit, stereo) through the burn\n"
+        "feeds and writes it as WAV. With one input -o names the file; with several it names a\n"
+        "folder that gets one file per input, or one file for all with --join.\n"
+        "  --normalize  scan the inputs for their peaks and apply the normalization gains\n"
+        "  --start      begin SECONDS into each input, as the mini player does\n",
+        runDecode },
 };
 
 }

@@ -1,0 +1,182 @@
+#include "audio/feed/Mp3Feeds.h"
+#include "audio/feed/WavFeeds.h"
+#include "audio/normalize/NormalizePass.h"
+#include "audio/wav/WavWriter.h"
+#include "cli/Args.h"
+#include "core/app/Application.h"
+#include "core/layout/AddWorker.h"
+#include "core/text/Text.h"
+
+#include <iostream>
+#include <thread>
+
+namespace zd::cli {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Reports final : public FeedEvents {
+public:
+    void failed(std::string const& text) override { m_failure = text; }
+    std::string const& failure() const { return m_failure; }
+
+private:
+    std::string m_failure;
+};
+
+struct DecodeOptions {
+    bool normalize { false };
+    std::optional<std::uint64_t> startOffset; // bytes of CD audio
+    int resyncLimit { kMinDecoderWatchDog };
+    NormalizeOptions levels;
+};
+
+// Runs one track's feed on its own thread and writes its blocks, as a burn would receive them.
+Status renderTrack(NormalizeTrack const& track, DecodeOptions const& options, WavWriter& out)
+{
+    PcmQueue queue;
+    Event stop;
+    Reports reports;
+    FeedTarget target { queue, stop, reports };
+    TrackGain gain = trackGain(track, options.normalize, options.levels);
+    TrackKind kind = trackKindOf(track.path);
+    if (kind == TrackKind::Unsupported)
+        return Error::unsupported(std::string(text::trim(langFormat(125, track.path.c_str()))));
+
+    std::atomic<bool> done { false };
+    std::thread feeder([&] {
+        if (kind == TrackKind::Wav) {
+            if (options.startOffset)
+                playerFeedWav(track.path, *options.startOffset, queue, stop);
+            else
+                burnFeedWav(track.path, gain, target);
+        } else if (options.startOffset) {
+            playerFeedMp3(track.path, *options.startOffset, target, options.resyncLimit);
+        } else {
+            burnFeedMp3(track.path, gain, target, options.resyncLimit);
+        }
+        done = true;
+    });
+    Status written;
+    while (true) {
+        auto block = queue.pop(50ms);
+        if (!block) {
+            if (done && queue.size() == 0)
+                break;
+            continue;
+        }
+        if (written.ok())
+            written = out.write(block->samples.data(), block->length);
+        if (!written.ok())
+            stop.set();
+        if (block->kind == BlockKind::TrackEnd)
+            break;
+    }
+    feeder.join();
+    if (!reports.failure().empty())
+        return Error::io(std::string(text::trim(reports.failure())));
+    return written;
+}
+
+std::filesystem::path temporaryBeside(std::filesystem::path const& path)
+{
+    return path.parent_path() / ("." + path.filename().string() + ".part");
+}
+
+// Writes the tracks into one WAV file through a temporary file renamed when complete.
+Status renderFile(std::vector<NormalizeTrack> const& tracks, DecodeOptions const& options, std::filesystem::path const& output)
+{
+    auto temporary = temporaryBeside(output);
+    WavWriter out;
+    if (auto status = out.open(temporary); !status.ok())
+        return status;
+    Status result;
+    for (auto const& track : tracks) {
+        result = renderTrack(track, options, out);
+        if (!result.ok())
+            break;
+    }
+    if (result.ok())
+        result = out.finish();
+    std::error_code ignored;
+    if (!result.ok()) {
+        std::filesystem::remove(temporary, ignored);
+        return result;
+    }
+    std::filesystem::rename(temporary, output, ignored);
+    if (ignored)
+        return Error::io("Can't rename " + temporary.string() + " to " + output.string() + ": " + ignored.message());
+    return {};
+}
+
+}
+
+int runDecode(Args& args)
+{
+    DecodeOptions options;
+    options.normalize = args.flag("--normalize");
+    bool join = args.flag("--join");
+    auto output = args.option("-o");
+    auto start = args.option("--start");
+    auto inputs = args.positionals();
+    if (args.failed())
+        return usageError("decode", args.error());
+    if (inputs.empty() || !output)
+        return usageError("decode", "name the inputs and -o OUTPUT");
+    if (start) {
+        char* end = nullptr;
+        double seconds = std::strtod(start->c_str(), &end);
+        if (end == start->c_str() || *end || seconds < 0 || seconds > 100 * 60)
+            return usageError("decode", "--start wants seconds from 0 to 6000");
+        // Start on a whole CD frame (1/75 s), as the player's position does.
+        options.startOffset = static_cast<std::uint64_t>(seconds * 75) * 2352;
+    }
+
+    Startup startup = startUp(AppPaths::forRunningProgram());
+    options.resyncLimit = startup.settings.mp3DecoderWatchDog;
+    options.levels = { startup.settings.normalizeAdvance != 0, startup.settings.normalizeRatio, startup.settings.maxRatio,
+        startup.settings.minRatio };
+
+    std::vector<NormalizeTrack> tracks;
+    for (auto const& input : inputs)
+        tracks.push_back({ std::filesystem::absolute(input), 0, false, false });
+
+    if (options.normalize) {
+        Event stop;
+        Reports reports;
+        std::uint64_t scanned = 0;
+        if (normalizePass(tracks, options.levels, scanned, stop, reports, options.resyncLimit) != FeedResult::Done)
+            return fail(std::string(text::trim(reports.failure())));
+        for (auto const& track : tracks) {
+            TrackGain gain = trackGain(track, true, options.levels);
+            std::cerr << track.path.filename().string() << ": peak " << track.peak
+                      << (gain.apply ? text::format(", gain %.4f", gain.gain) : std::string(", left as it is")) << '\n';
+        }
+    }
+
+    std::filesystem::path out = *output;
+    if (tracks.size() == 1 || join) {
+        if (auto status = renderFile(tracks, options, out); !status.ok())
+            return fail(status.error().text);
+        std::cout << out.string() << '\n';
+        return 0;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    if (!std::filesystem::is_directory(out, error))
+        return fail("with several inputs, -o names a folder (or use --join): " + out.string());
+    int failures = 0;
+    for (auto const& track : tracks) {
+        auto file = out / (track.path.stem().string() + ".wav");
+        if (auto status = renderFile({ track }, options, file); !status.ok()) {
+            std::cerr << status.error().text << '\n';
+            ++failures;
+            continue;
+        }
+        std::cout << file.string() << '\n';
+    }
+    return failures ? 1 : 0;
+}
+
+}
