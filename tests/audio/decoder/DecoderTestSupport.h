@@ -87,3 +87,53 @@ inline std::vector<std::int16_t> readPcm16(std::filesystem::path const& path)
 }
 
 }
+
+#ifdef ZD_HAVE_LIBMPG123
+#include <mpg123.h>
+
+namespace zd::test {
+
+// libmpg123's decoding of the whole file to float, put on the 16-bit scale; no gapless trimming.
+inline std::vector<double> decodeWithLibmpg123(std::filesystem::path const& path, int* channels = nullptr, int* rate = nullptr)
+{
+    std::vector<double> samples;
+    static bool initialised = [] { mpg123_init(); return true; }();
+    (void)initialised;
+    int error = 0;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (!handle)
+        return samples;
+    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(handle);
+    for (long r : { 8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L })
+        mpg123_format(handle, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open(handle, path.c_str()) != MPG123_OK) {
+        mpg123_delete(handle);
+        return samples;
+    }
+    long r = 0;
+    int ch = 0;
+    int encoding = 0;
+    mpg123_getformat(handle, &r, &ch, &encoding);
+    if (channels)
+        *channels = ch;
+    if (rate)
+        *rate = static_cast<int>(r);
+    std::vector<unsigned char> buffer(1 << 16);
+    for (;;) {
+        std::size_t done = 0;
+        int status = mpg123_read(handle, buffer.data(), buffer.size(), &done);
+        float const* f = reinterpret_cast<float const*>(buffer.data());
+        for (std::size_t i = 0; i < done / sizeof(float); ++i)
+            samples.push_back(static_cast<double>(f[i]) * 32768.0);
+        if (status != MPG123_OK && status != MPG123_NEW_FORMAT)
+            break;
+    }
+    mpg123_close(handle);
+    mpg123_delete(handle);
+    return samples;
+}
+
+}
+#endif
