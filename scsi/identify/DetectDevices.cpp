@@ -1,0 +1,74 @@
+#include "scsi/identify/DetectDevices.h"
+
+#include "core/strings/Language.h"
+#include "scsi/emulated/EmulatedDrive.h"
+#include "scsi/identify/DeviceReport.h"
+#include "scsi/sg/LinuxDeviceSystem.h"
+#include "scsi/sg/PassThroughTransport.h"
+#include "scsi/sg/SgBusTransport.h"
+
+namespace zd {
+
+namespace {
+
+constexpr int kTransportNotCreated = 143; // "Error while new SCSIDriver98"
+constexpr int kTotals = 175;              // "Total Tracks:%d  Total Length: %02d:%02d"
+constexpr int kDeviceStatus = 176;        // "Device: %s  %s"
+constexpr int kNoWriter = 177;            // "No CD-Writer is Found"
+
+}
+
+DeviceEnvironment DeviceEnvironment::forMachine(Settings const& settings)
+{
+    DeviceEnvironment environment;
+    environment.system = std::make_shared<LinuxDeviceSystem>();
+    if (settings.imageRecorder != 0)
+        environment.emulated = EmulatedDrive::create({}, settings.imageDisc);
+    return environment;
+}
+
+std::unique_ptr<SCSIDriver98> createTransport(Settings const& settings, DeviceEnvironment const& environment)
+{
+    if (!environment.system)
+        return nullptr;
+    TransportOptions options { settings.retryTimes, settings.cdRomType };
+    if (settings.useAspiManager != 0)
+        return std::make_unique<SgBusTransport>(environment.system, environment.emulated, options);
+    return std::make_unique<PassThroughTransport>(environment.system, environment.emulated, options);
+}
+
+DeviceDetection detectDevices(Settings& settings, DeviceEnvironment const& environment, std::filesystem::path const& deviceFile)
+{
+    DeviceDetection detection;
+    detection.transport = createTransport(settings, environment);
+    if (!detection.transport) {
+        detection.messages.push_back(langString(kTransportNotCreated));
+        return detection;
+    }
+
+    if (settings.recorder < 0)
+        settings.recorder = 0;
+    auto opened = detection.transport->open(settings.recorder, DeviceList::WritersOnly);
+    if (!opened)
+        detection.messages.push_back(opened.error().text);
+    auto const& writers = detection.transport->writers();
+    detection.statusTotals = langFormat(kTotals, 0, 0, 0);
+    if (!opened || writers.empty()) {
+        detection.statusDevice = langString(kNoWriter);
+        return detection;
+    }
+
+    clampDeviceChoice(settings, static_cast<int>(writers.size()));
+    for (auto const& writer : writers)
+        detection.deviceList.push_back(displayName(writer));
+
+    auto const& recorder = writers[static_cast<std::size_t>(settings.recorder)];
+    detection.driver = chooseRecorderDriver(static_cast<DriverChoice>(settings.driver), recorder.product);
+    detection.driver->transport = detection.transport.get();
+
+    detection.statusDevice = langFormat(kDeviceStatus, recorder.vendor.c_str(), recorder.product.c_str());
+    detection.reportWritten = writeDeviceReport(deviceFile, writers, settings.recorder, settings.driver);
+    return detection;
+}
+
+}

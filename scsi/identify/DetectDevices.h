@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/base/Error.h"
+#include "core/settings/Settings.h"
+#include "scsi/identify/RecorderIdentification.h"
+#include "scsi/transport/SCSIDriver98.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zd {
+
+// What the transport is built from: the machine's devices, and the emulated drive (none while the
+// setting ImageRecorder is 0).
+struct DeviceEnvironment {
+    std::shared_ptr<DeviceSystem> system;
+    std::shared_ptr<InProcessDevice> emulated;
+
+    // This Linux machine, with the emulated drive the settings ask for playing ImageDisc.
+    static DeviceEnvironment forMachine(Settings const& settings);
+};
+
+// The transport the settings choose: the SCSI generic driver when UseASPIManager is set, SG_IO
+// on the CD block devices otherwise. Reads use RetryTimes and the reader type CDRomType.
+std::unique_ptr<SCSIDriver98> createTransport(Settings const& settings, DeviceEnvironment const& environment);
+
+// The outcome of the device detection: the transport and the recorder driver when a recorder was
+// found, the display strings of the writers, the two status bar texts, and the messages to show
+// the user (in order).
+struct DeviceDetection {
+    std::unique_ptr<SCSIDriver98> transport;
+    std::optional<RecorderDriverHolder> driver;
+    std::vector<std::string> deviceList;
+    std::string statusDevice; // status bar pane 0
+    std::string statusTotals; // status bar pane 1
+    std::vector<std::string> messages;
+    Status reportWritten;
+
+    bool succeeded() const { return driver.has_value(); }
+};
+
+// Builds the transport and the recorder driver from the settings: opens the transport on the
+// writer `recorder`, clamps `recorder` and `driver` into range (in `settings`), chooses the
+// driver, fills the status texts and writes `deviceFile`. The caller drops any earlier detection
+// first, so that its device nodes are closed.
+DeviceDetection detectDevices(Settings& settings, DeviceEnvironment const& environment, std::filesystem::path const& deviceFile);
+
+}

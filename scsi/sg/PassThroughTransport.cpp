@@ -1,0 +1,51 @@
+#include "scsi/sg/PassThroughTransport.h"
+
+#include <algorithm>
+
+namespace zd {
+
+Status PassThroughTransport::enumerate()
+{
+    auto nodes = system().cdBlockDevices();
+    if (nodes.size() > kMaxDrives)
+        nodes.resize(kMaxDrives);
+    if (nodes.empty() && !hasEmulatedDrive())
+        return Error { ErrorKind::Device, "No CD drive was found (/dev/sr0 to /dev/sr7).", -1 };
+
+    int nextAdapter = 0;
+    for (auto const& path : nodes) {
+        auto channel = system().open(path, Access::ReadWrite);
+        if (!channel.ok())
+            channel = system().open(path, Access::ReadOnly);
+        if (!channel.ok()) {
+            skip(path, channel.error().text);
+            continue;
+        }
+        DeviceRecord record;
+        record.path = path;
+        record.kind = DeviceKind::PassThrough;
+        if (auto address = channel.value()->address(); address.ok())
+            record.address = *address;
+        nextAdapter = std::max(nextAdapter, record.address.adapter + 1);
+        probeDevice(*channel.value(), record, InquiryRetry::WhileUndelivered);
+    }
+    appendEmulatedDrive(nextAdapter);
+    return {};
+}
+
+bool PassThroughTransport::deliverRead(ScsiRequest const& request)
+{
+    if (!ensureOpen()) {
+        rememberSubmission(Submission::failed(lastFailure()));
+        return false;
+    }
+    for (int attempt = 0; attempt < retryTimes(); ++attempt) {
+        auto submission = submitOn(*channel(), request);
+        judge(submission);
+        if (submission.delivered)
+            return true;
+    }
+    return false;
+}
+
+}

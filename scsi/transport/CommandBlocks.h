@@ -1,0 +1,74 @@
+#pragma once
+
+#include "scsi/transport/Cdb.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zd {
+
+// The command blocks the transport and the reader operations send, built byte by byte as the
+// SCSI primary commands and MMC lay them out. Pure functions, so tests can compare every byte.
+namespace scsi {
+
+inline constexpr std::uint8_t kTestUnitReady = 0x00;
+inline constexpr std::uint8_t kInquiry = 0x12;
+inline constexpr std::uint8_t kStartStopUnit = 0x1B;
+inline constexpr std::uint8_t kRead10 = 0x28;
+inline constexpr std::uint8_t kReadToc = 0x43;
+inline constexpr std::uint8_t kPlayAudio10 = 0x45;
+inline constexpr std::uint8_t kModeSense10 = 0x5A;
+inline constexpr std::uint8_t kPlayAudio12 = 0xA5;
+inline constexpr std::uint8_t kReadCd = 0xBE;
+inline constexpr std::uint8_t kReadCdDaNec = 0xD4;
+inline constexpr std::uint8_t kReadCdDaVendor = 0xD8;
+
+// The INQUIRY allocation length the transport asks for.
+inline constexpr int kInquiryLength = 100;
+// READ TOC reply: 4 header bytes and room for 100 descriptors of 8 bytes.
+inline constexpr int kTocBufferLength = 804;
+// Mode page 2A (CD capabilities): the part read for the writer flag.
+inline constexpr std::uint8_t kCapabilitiesPage = 0x2A;
+inline constexpr int kCapabilitiesPageLength = 32;
+// MODE SENSE(10) asks for the wanted page length plus room for the header and a block
+// descriptor of any size a drive may put before it.
+inline constexpr int kModeSenseSlack = 108;
+
+// One CD audio sector (Red Book): 588 stereo samples of 16 bits.
+inline constexpr int kAudioSectorBytes = 2352;
+
+}
+
+enum class TocAddressing { Lba, Msf };
+
+Cdb testUnitReadyCdb();
+Cdb inquiryCdb(int allocationLength = scsi::kInquiryLength);
+// START STOP UNIT: LoEj set and Start clear opens the tray; LoEj and Start set close it; neither
+// stops the disc (and ends audio play).
+Cdb ejectCdb();
+Cdb loadCdb();
+Cdb stopCdb();
+// PLAY AUDIO(12) of the sectors from `startLba` up to (not including) `endLba`.
+Cdb playAudioCdb(std::int32_t startLba, std::int32_t endLba);
+// READ TOC format 0 from the first track, 804 bytes.
+Cdb readTocCdb(TocAddressing addressing);
+// MODE SENSE(10) of one page, asking for the page length plus the slack above.
+Cdb modeSense10Cdb(std::uint8_t page, int wantedLength);
+
+// The audio read command of a reader type (the setting CDRomType, 0-11). A type outside 0-11 is
+// read as 0, the generic READ CD.
+struct AudioReadCommand {
+    std::uint8_t opcode;
+    int cdbLength;
+};
+AudioReadCommand audioReadCommand(int readerType);
+// The block that reads `sectorCount` audio sectors from `startLba` on a reader of that type; the
+// logical unit goes into the top three bits of byte 1.
+Cdb readAudioCdb(int readerType, int lun, std::int32_t startLba, int sectorCount);
+
+// The name of a reader type as the reader options list it; type 0's name is the translatable
+// string 313.
+inline constexpr int kReaderTypeCount = 12;
+std::string readerTypeName(int readerType);
+
+}

@@ -1,0 +1,23 @@
+#include "scsi/transport/DeviceRecord.h"
+
+#include "core/text/Text.h"
+
+namespace zd {
+
+std::string displayName(DeviceRecord const& device)
+{
+    return device.vendor + device.product
+        + text::format("(%d:%d:%d)", device.address.adapter, device.address.target, device.address.lun);
+}
+
+char const* kindName(DeviceKind kind)
+{
+    switch (kind) {
+    case DeviceKind::PassThrough: return "pass-through";
+    case DeviceKind::Bus: return "sg";
+    case DeviceKind::Emulated: return "emulated";
+    }
+    return "";
+}
+
+}
