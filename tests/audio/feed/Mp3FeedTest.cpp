@@ -207,3 +207,22 @@ TEST_F(Mp3Feed, NormalizationPassScansWhatIsNotKnown)
     EXPECT_FALSE(trackGain(tracks[1], false, options).apply);
     EXPECT_GT(done, 0u);
 }
+
+TEST_F(Mp3Feed, RateChangeMidStreamKeepsTheFirstRate)
+{
+    // Two files joined: 44100 Hz frames, then 22050 Hz frames. The converter stays set up for the
+    // first rate; frames of the other rate come out as silence of their length, never as noise.
+    auto first = mp3("first", 44100, 2, 2);
+    auto second = mp3("second", 22050, 2, 2);
+    auto joined = dir.write("joined.mp3", test::readFile(first) + test::readFile(second));
+    auto reference = decoded(first);
+    ASSERT_EQ(burnFeedMp3(joined, {}, target, 409600), FeedResult::Done);
+    EXPECT_TRUE(reports.failures.empty());
+    auto blocks = drain();
+    std::vector<std::int16_t> fed;
+    for (auto const& block : blocks)
+        fed.insert(fed.end(), block->samples.begin(), block->samples.end());
+    ASSERT_GT(fed.size(), reference.size());
+    EXPECT_EQ(0, std::memcmp(fed.data(), reference.data(), reference.size() * 2)) << "the first part is untouched";
+    EXPECT_TRUE(std::all_of(fed.begin() + static_cast<std::ptrdiff_t>(reference.size()) + 4608, fed.end(), [](auto s) { return s == 0; }));
+}
