@@ -8,6 +8,8 @@ int runProbe(Args&);
 int runLayout(Args&);
 int runSearch(Args&);
 int runDecode(Args&);
+int runCddbQuery(Args&);
+int runDecodeRaw(Args&);
 
 namespace {
 
@@ -58,6 +60,31 @@ constexpr Command table[] = {
         "  --normalize  scan the inputs for their peaks and apply the normalization gains\n"
         "  --start      begin SECONDS into each input, as the mini player does\n",
         runDecode },
+    { "decode-raw", "decode an MPEG audio file to raw PCM as the decoder gives it",
+        "usage: zudevadud-cli decode-raw FILE -o OUT.pcm [--info]\n"
+        "       zudevadud-cli decode-raw FILE --info\n"
+        "\n"
+        "Finds the frames of an MP3 (or MP2, MP1) file as the decoding jobs do and writes the\n"
+        "decoder's output of every frame: 16-bit signed little-endian samples at the stream's\n"
+        "own rate with its own channels, nothing resampled. '-o -' writes to standard output.\n"
+        "  --info   print layer, version, rate, channels and the number of frames\n",
+        runDecodeRaw },
+    { "cddb-query", "look a table of contents up on the CDDB server",
+        "usage: zudevadud-cli cddb-query --toc \"150 15150 30150 45150\" [--match N] [--query-only]\n"
+        "                                [--verbose] [--json]\n"
+        "\n"
+        "Computes the CDDB disc id and the cache disc id of a table of contents, sends the\n"
+        "query to the CDDB server of the settings (section CDDB, proxy included), and reads\n"
+        "the entry of the only match, or of match N among several. Prints the ids, the query\n"
+        "and read commands, the matches, the artist, the album and the track titles. Nothing\n"
+        "is written to the disc information cache. Exit status 2: no match.\n"
+        "  --toc         each track's start in frames (LBA + 150), then the lead-out's;\n"
+        "                a \"d\" after a number marks a data track\n"
+        "  --match N     the match to read when the server finds several (default 1)\n"
+        "  --query-only  stop after the query\n"
+        "  --verbose     print the exchange's status texts on standard error\n"
+        "  --json        print the same as a JSON object\n",
+        runCddbQuery },
 };
 
 }
