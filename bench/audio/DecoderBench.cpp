@@ -1,0 +1,125 @@
+// Decoding speed of our MPEG audio decoder beside libmpg123 on the same files: a 128 kbit/s
+// 44.1 kHz stereo Layer III file of three minutes, a VBR Layer III file and a Layer II file, made
+// once with sox, lame and twolame into a cache folder. Each benchmark reports frames per second;
+// the Ratio benchmarks decode with both in the same iteration and report ours / libmpg123.
+//
+//   zd_audio_bench --benchmark_filter=Decoder
+
+#include "audio/decoder/FileDecoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#ifdef ZD_HAVE_LIBMPG123
+#include <mpg123.h>
+#endif
+
+namespace {
+
+std::filesystem::path fixture(std::string const& name)
+{
+    auto dir = std::filesystem::temp_directory_path() / "zd-decoder-bench";
+    std::filesystem::create_directories(dir);
+    auto wav = dir / "music.wav";
+    if (!std::filesystem::exists(wav))
+        std::system(("sox -R -D -r 44100 -c 2 -n -b 16 '" + wav.string() + "' synth 180 pluck 220 pluck 330 tremolo 3 60 vol 0.5 2>/dev/null").c_str());
+    auto path = dir / name;
+    if (!std::filesystem::exists(path)) {
+        std::string command;
+        if (name == "cbr128.mp3")
+            command = "lame --quiet --resample 44.1 -b 128 '" + wav.string() + "' '" + path.string() + "'";
+        else if (name == "vbr.mp3")
+            command = "lame --quiet --resample 44.1 -V 2 '" + wav.string() + "' '" + path.string() + "'";
+        else
+            command = "twolame --quiet -b 192 '" + wav.string() + "' '" + path.string() + "'";
+        std::system(command.c_str());
+    }
+    return path;
+}
+
+char const* const kFiles[] = { "cbr128.mp3", "vbr.mp3", "layer2.mp2" };
+
+double decodeOurs(std::filesystem::path const& path, std::int64_t& frames)
+{
+    auto start = std::chrono::steady_clock::now();
+    auto summary = zd::decodeMpegFile(path, {}, [](std::span<std::uint8_t const> pcm) -> zd::Status {
+        benchmark::DoNotOptimize(pcm.data());
+        return {};
+    });
+    frames = summary ? summary->frames : 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+#ifdef ZD_HAVE_LIBMPG123
+double decodeLibmpg123(std::filesystem::path const& path, std::int64_t& frames)
+{
+    static bool initialised = [] { mpg123_init(); return true; }();
+    (void)initialised;
+    auto start = std::chrono::steady_clock::now();
+    int error = 0;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_open(handle, path.c_str());
+    frames = 0;
+    unsigned char* audio = nullptr;
+    std::size_t bytes = 0;
+    off_t number = 0;
+    while (mpg123_decode_frame(handle, &number, &audio, &bytes) != MPG123_DONE && frames < 1000000) {
+        benchmark::DoNotOptimize(audio);
+        ++frames;
+    }
+    mpg123_close(handle);
+    mpg123_delete(handle);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+#endif
+
+void BM_DecoderOurs(benchmark::State& state)
+{
+    auto path = fixture(kFiles[state.range(0)]);
+    std::int64_t frames = 0;
+    for (auto _ : state)
+        decodeOurs(path, frames);
+    state.SetLabel(kFiles[state.range(0)]);
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DecoderOurs)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef ZD_HAVE_LIBMPG123
+void BM_DecoderLibmpg123(benchmark::State& state)
+{
+    auto path = fixture(kFiles[state.range(0)]);
+    std::int64_t frames = 0;
+    for (auto _ : state)
+        decodeLibmpg123(path, frames);
+    state.SetLabel(kFiles[state.range(0)]);
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DecoderLibmpg123)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both decoders in each iteration; "ratio" above 1 means ours is faster.
+void BM_DecoderRatio(benchmark::State& state)
+{
+    auto path = fixture(kFiles[state.range(0)]);
+    double ours = 0;
+    double reference = 0;
+    std::int64_t ourFrames = 0;
+    std::int64_t referenceFrames = 0;
+    for (auto _ : state) {
+        ours += decodeOurs(path, ourFrames);
+        reference += decodeLibmpg123(path, referenceFrames);
+    }
+    auto iterations = static_cast<double>(state.iterations());
+    state.SetLabel(kFiles[state.range(0)]);
+    state.counters["ours frames/s"] = static_cast<double>(ourFrames) * iterations / ours;
+    state.counters["libmpg123 frames/s"] = static_cast<double>(referenceFrames) * iterations / reference;
+    state.counters["ratio"] = (static_cast<double>(ourFrames) / ours) / (static_cast<double>(referenceFrames) / reference);
+}
+BENCHMARK(BM_DecoderRatio)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+#endif
+
+}
