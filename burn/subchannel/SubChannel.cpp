@@ -158,24 +158,35 @@ void SubChannel::setAbsoluteFrame(int frame)
     setQByte(kAbsoluteFrameByte, bcd::encode(frame));
 }
 
-std::string SubChannel::catalogNumber() const
+// `count` decimal digits as nibbles from the high nibble of Q byte `firstByte` on.
+std::string SubChannel::digits(int firstByte, int count) const
 {
-    std::string digits;
-    for (int n = 0; n < 13; ++n) {
-        std::uint8_t byte = qByte(1 + n / 2);
-        int digit = n % 2 == 0 ? byte >> 4 : byte & 0x0F;
-        digits.push_back(static_cast<char>('0' + digit));
+    std::string text;
+    for (int n = 0; n < count; ++n) {
+        std::uint8_t byte = qByte(firstByte + n / 2);
+        text.push_back(static_cast<char>('0' + (n % 2 == 0 ? byte >> 4 : byte & 0x0F)));
     }
-    return digits;
+    return text;
 }
 
-void SubChannel::setCatalogNumber(std::string_view digits)
+// Writes `count` digits of `text` (characters that are no digit give 0) and pads the last byte
+// with a zero nibble.
+void SubChannel::setDigits(int firstByte, std::string_view text, int count)
 {
-    std::array<int, 14> nibbles {}; // the 14th is the zero nibble after digit 13
-    for (std::size_t n = 0; n < 13 && n < digits.size(); ++n)
-        nibbles[n] = digitOf(digits[n]);
-    for (int k = 0; k < 7; ++k)
-        setQByte(1 + k, static_cast<std::uint8_t>((nibbles[2 * k] << 4) | nibbles[2 * k + 1]));
+    for (int k = 0; k < (count + 1) / 2; ++k) {
+        auto digit = [&](int n) { return n < count && static_cast<std::size_t>(n) < text.size() ? digitOf(text[n]) : 0; };
+        setQByte(firstByte + k, static_cast<std::uint8_t>((digit(2 * k) << 4) | digit(2 * k + 1)));
+    }
+}
+
+std::string SubChannel::catalogNumber() const
+{
+    return digits(1, 13);
+}
+
+void SubChannel::setCatalogNumber(std::string_view number)
+{
+    setDigits(1, number, 13);
     setQByte(8, 0);
 }
 
@@ -187,12 +198,7 @@ std::string SubChannel::isrc() const
     std::string text;
     for (int n = 0; n < 5; ++n)
         text.push_back(static_cast<char>(0x30 + ((codes >> (26 - 6 * n)) & 0x3F)));
-    for (int n = 0; n < 7; ++n) {
-        std::uint8_t byte = qByte(5 + n / 2);
-        int digit = n % 2 == 0 ? byte >> 4 : byte & 0x0F;
-        text.push_back(static_cast<char>('0' + digit));
-    }
-    return text;
+    return text + digits(5, 7);
 }
 
 void SubChannel::setIsrc(std::string_view isrc)
@@ -202,11 +208,7 @@ void SubChannel::setIsrc(std::string_view isrc)
         codes |= static_cast<std::uint32_t>(n < isrc.size() ? isrcCode(isrc[n]) : 0) << (26 - 6 * n);
     for (int k = 0; k < 4; ++k)
         setQByte(1 + k, static_cast<std::uint8_t>(codes >> (24 - 8 * k)));
-    std::array<int, 8> digits {};
-    for (std::size_t n = 0; n < 7; ++n)
-        digits[n] = 5 + n < isrc.size() ? digitOf(isrc[5 + n]) : 0;
-    for (int k = 0; k < 4; ++k)
-        setQByte(5 + k, static_cast<std::uint8_t>((digits[2 * k] << 4) | digits[2 * k + 1]));
+    setDigits(5, isrc.size() > 5 ? isrc.substr(5) : std::string_view {}, 7);
 }
 
 std::uint16_t SubChannel::expectedCrc() const

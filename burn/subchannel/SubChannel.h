@@ -99,6 +99,8 @@ protected:
 private:
     std::uint16_t expectedCrc() const;
     void setTime(int firstByte, Msf time);
+    std::string digits(int firstByte, int count) const;
+    void setDigits(int firstByte, std::string_view text, int count);
     Msf time(int firstByte) const;
 };
 
