@@ -19,8 +19,8 @@ enum class FaultAction {
     ReplaceData,     // the command succeeds and returns `data` instead of its own reply
 };
 
-// One fault: it meets the `nth` command (counted from 1) with the given operation code, or of
-// any code when `opcode` is empty, and the `times` - 1 such commands after it; `times` = 0 keeps
+// One fault: it meets the `nth` command (counted from 1 since the plan was made or cleared) with
+// the given operation code, or of any code when `opcode` is empty, and the `times` - 1 such commands after it; `times` = 0 keeps
 // it for ever.
 struct Fault {
     std::optional<std::uint8_t> opcode;

@@ -116,7 +116,7 @@ inline std::filesystem::path writeImage(TempDir const& dir, std::string const& n
     std::int32_t total = 0;
     std::string cue = "REM generated for a test\nFILE \"" + name + ".bin\" BINARY\n";
     for (std::size_t i = 0; i < trackSectors.size(); ++i) {
-        char line[64];
+        char line[96];
         std::snprintf(line, sizeof line, "  TRACK %02zu AUDIO\n    INDEX 01 %02d:%02d:%02d\n", i + 1, total / 4500, total / 75 % 60, total % 75);
         cue += line;
         total += trackSectors[i];
