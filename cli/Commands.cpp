@@ -77,7 +77,7 @@ constexpr Command table[] = {
         "query to the CDDB server of the settings (section CDDB, proxy included), and reads\n"
         "the entry of the only match, or of match N among several. Prints the ids, the query\n"
         "and read commands, the matches, the artist, the album and the track titles. Nothing\n"
-        "is written to the disc information cache. Exit status 2: no match.\n"
+        "is written to the disc information cache. Exit status 3: no match.\n"
         "  --toc         each track's start in frames (LBA + 150), then the lead-out's;\n"
         "                a \"d\" after a number marks a data track\n"
         "  --match N     the match to read when the server finds several (default 1)\n"
