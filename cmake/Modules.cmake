@@ -1,11 +1,21 @@
-# zd_module(name [deps...]): a static library from every .cpp in the folder of that name.
-# A subsystem's files join its library by being placed in its folder (subfolders included).
-function(zd_module name)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+# zd_library(name FOLDERS folder... [EXCLUDE folder...] [DEPENDS lib...]): a static library
+# zd_<name> from every .cpp below the folders (subfolders included) except the excluded ones.
+# A file joins its library by being placed in its folder. The first folder's module.cmake, when
+# present, adds what the library needs besides (the target is zd_${name}).
+function(zd_library name)
+  cmake_parse_arguments(LIB "" "" "FOLDERS;EXCLUDE;DEPENDS" ${ARGN})
+  set(sources "")
+  foreach(folder IN LISTS LIB_FOLDERS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(folder IN LISTS LIB_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${folder}/")
+  endforeach()
   if(NOT sources)
     add_library(zd_${name} INTERFACE)
     target_include_directories(zd_${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    foreach(dep IN LISTS ARGN)
+    foreach(dep IN LISTS LIB_DEPENDS)
       target_link_libraries(zd_${name} INTERFACE zd_${dep})
     endforeach()
     return()
@@ -13,11 +23,12 @@ function(zd_module name)
   add_library(zd_${name} STATIC ${sources})
   target_include_directories(zd_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(zd_${name} PUBLIC Threads::Threads PRIVATE zd_warnings)
-  foreach(dep IN LISTS ARGN)
+  foreach(dep IN LISTS LIB_DEPENDS)
     target_link_libraries(zd_${name} PUBLIC zd_${dep})
   endforeach()
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${name}/module.cmake)
-    include(${CMAKE_SOURCE_DIR}/${name}/module.cmake)
+  list(GET LIB_FOLDERS 0 first)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${first}/module.cmake)
+    include(${CMAKE_SOURCE_DIR}/${first}/module.cmake)
   endif()
 endfunction()
 
