@@ -9,6 +9,10 @@ int runLayout(Args&);
 int runSearch(Args&);
 int runDecode(Args&);
 int runCddbQuery(Args&);
+int runDevices(Args&);
+int runToc(Args&);
+int runEject(Args&);
+int runLoad(Args&);
 int runDecodeRaw(Args&);
 
 namespace {
@@ -85,6 +89,37 @@ constexpr Command table[] = {
         "  --verbose     print the exchange's status texts on standard error\n"
         "  --json        print the same as a JSON object\n",
         runCddbQuery },
+    { "devices", "list the CD drives and the recorder, and write device.txt",
+        "usage: zudevadud-cli devices [--json]\n"
+        "\n"
+        "Lists every CD device of the machine with its index, name and SCSI address, whether\n"
+        "it writes CD-R, how it is reached (a /dev node or the emulated drive), the driver\n"
+        "Auto Detect would choose for it and whether that driver may write CD-TEXT. The\n"
+        "recorder of the settings is marked with '*'. Writes the list of writers to device.txt.\n"
+        "The emulated drive (Misc/ImageRecorder) comes last and plays the image Misc/ImageDisc.\n"
+        "  --json   print the same as a JSON object\n",
+        runDevices },
+    { "toc", "print the table of contents of the disc in a drive",
+        "usage: zudevadud-cli toc [--device N] [--json]\n"
+        "\n"
+        "Reads the table of contents in LBA and in MSF form and prints each track's start,\n"
+        "length and type, and the lead-out.\n"
+        "  --device N  the device of 'zudevadud-cli devices' (default: the CD reader of the\n"
+        "              settings, GENERAL/nCDReader)\n"
+        "  --json      print the same as a JSON object\n",
+        runToc },
+    { "eject", "open the tray of a drive",
+        "usage: zudevadud-cli eject [--device N]\n"
+        "\n"
+        "Sends START STOP UNIT with the eject bit.\n"
+        "  --device N  the device of 'zudevadud-cli devices' (default: the recorder)\n",
+        runEject },
+    { "load", "close the tray of a drive",
+        "usage: zudevadud-cli load [--device N]\n"
+        "\n"
+        "Sends START STOP UNIT with the load bit.\n"
+        "  --device N  the device of 'zudevadud-cli devices' (default: the recorder)\n",
+        runLoad },
 };
 
 }

@@ -1,0 +1,53 @@
+#include "cli/DeviceAccess.h"
+
+#include "core/text/Text.h"
+#include "scsi/emulated/EmulatedDrive.h"
+
+namespace zd::cli {
+
+std::string OpenedDevice::missingDiscReason() const
+{
+    auto drive = std::dynamic_pointer_cast<EmulatedDrive>(environment.emulated);
+    if (!drive || device().kind != DeviceKind::Emulated || drive->hasDisc())
+        return {};
+    if (drive->tray() == TrayState::Open)
+        return "the emulated drive's tray is open";
+    if (auto error = drive->discError())
+        return "the emulated drive's disc image cannot be played: " + error->text;
+    return "the emulated drive holds no disc: name a CUE sheet with 'zudevadud-cli settings set Misc/ImageDisc PATH.cue'";
+}
+
+Result<OpenedDevice> openDevice(Settings const& settings, std::optional<int> index, DefaultDevice fallback)
+{
+    OpenedDevice opened;
+    opened.environment = DeviceEnvironment::forMachine(settings);
+    opened.transport = createTransport(settings, opened.environment);
+    if (auto status = opened.transport->open(0, DeviceList::All); !status)
+        return status.error();
+    auto const& all = opened.transport->allDevices();
+    if (all.empty())
+        return Error { ErrorKind::Device, "No CD device was found.", -1 };
+
+    int chosen = 0;
+    if (index) {
+        if (*index < 0 || *index >= static_cast<int>(all.size()))
+            return Error::invalid(text::format("There is no device %d; devices 0 to %zu are listed by 'zudevadud-cli devices'.", *index, all.size() - 1));
+        chosen = *index;
+    } else if (fallback == DefaultDevice::Reader) {
+        chosen = settings.cdReader >= 0 && settings.cdReader < static_cast<int>(all.size()) ? settings.cdReader : 0;
+    } else {
+        auto const& writers = opened.transport->writers();
+        if (!writers.empty()) {
+            auto const& recorder = writers[settings.recorder >= 0 && settings.recorder < static_cast<int>(writers.size()) ? static_cast<std::size_t>(settings.recorder) : 0];
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (all[i].kind == recorder.kind && all[i].path == recorder.path && all[i].address == recorder.address)
+                    chosen = static_cast<int>(i);
+            }
+        }
+    }
+    if (!opened.transport->selectDevice(chosen))
+        return Error { ErrorKind::Device, displayName(all[static_cast<std::size_t>(chosen)]) + ": " + opened.transport->lastFailure(), -1 };
+    return opened;
+}
+
+}
