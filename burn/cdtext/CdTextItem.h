@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,5 +64,7 @@ struct CdTextItem {
 
 // Converts UTF-8 to ISO 8859-1 as `CdTextItem::utf8Text` does (no cut, no terminator).
 std::string latin1FromUtf8(std::string_view utf8);
+// ISO 8859-1 (CD-TEXT character code 0) to UTF-8, for showing texts read from a disc.
+std::string utf8FromLatin1(std::string_view latin1);
 
 }
