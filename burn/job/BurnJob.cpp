@@ -1,0 +1,330 @@
+#include "burn/job/BurnJob.h"
+
+#include "audio/feed/Mp3Feeds.h"
+#include "audio/feed/WavFeeds.h"
+#include "audio/normalize/NormalizePass.h"
+#include "burn/job/ProgramAreaWriter.h"
+#include "core/layout/AddWorker.h"
+#include "core/strings/Language.h"
+#include "core/text/Text.h"
+
+#include <algorithm>
+
+namespace zd {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kFrameBytes = 2352;
+constexpr int kPregapFrames = 150;
+// The burn thread looks for a block every 50 ms while the queue is empty.
+constexpr auto kEmptyQueuePoll = 50ms;
+constexpr auto kEjectRetry = 1000ms;
+constexpr auto kFeedRoomPoll = 100ms;
+
+}
+
+// Carries the feeds' and the scan's reports into the job.
+class BurnJob::FeedReports final : public FeedEvents {
+public:
+    FeedReports(BurnJob& job, std::uint64_t scanDenominator) : m_job(job), m_denominator(scanDenominator) { }
+    void progress(std::uint64_t bytesDone) override { m_job.m_events.scanProgress(bytesDone, m_denominator); }
+    void failed(std::string const& text) override { m_job.fail(text); }
+
+private:
+    BurnJob& m_job;
+    std::uint64_t m_denominator;
+};
+
+int permille(std::uint64_t numerator, std::uint64_t denominator)
+{
+    if (denominator == 0)
+        denominator = 1;
+    std::uint64_t value = numerator * 1000 / denominator;
+    return static_cast<int>(std::min<std::uint64_t>(value, 1000));
+}
+
+std::string permilleText(int value) { return text::format("%d.%d%%", value / 10, value % 10); }
+
+BurnJob::BurnJob(BaseDriver& driver, std::vector<BurnTrack> tracks, BurnSettings settings, BurnJobEvents& events)
+    : m_driver(driver)
+    , m_tracks(std::move(tracks))
+    , m_settings(std::move(settings))
+    , m_events(events)
+{
+    std::uint64_t toScan = 0;
+    for (auto const& track : m_tracks) {
+        m_totalBytes += track.size;
+        if (!track.scanned)
+            toScan += track.size;
+    }
+    m_feedReports = std::make_unique<FeedReports>(*this, toScan / 1000);
+}
+
+BurnJob::~BurnJob()
+{
+    cancel();
+    wait();
+}
+
+std::string BurnJob::trackCountProblem() const
+{
+    if (m_tracks.size() <= static_cast<std::size_t>(BaseDriver::kMaxTracks))
+        return {};
+    return text::format("An audio CD holds at most %d tracks; %zu are checked. Uncheck some of them and burn the rest on another disc.",
+        BaseDriver::kMaxTracks, m_tracks.size());
+}
+
+DiscCheckResult BurnJob::checkDisc(BurnQuestions& questions)
+{
+    if (auto problem = trackCountProblem(); !problem.empty())
+        return { DiscCheckResult::Outcome::Failed, problem, 0 };
+    return zd::checkDisc(m_driver, m_totalBytes, questions);
+}
+
+BurnState BurnJob::state() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+bool BurnJob::terminal() const
+{
+    BurnState current = state();
+    return current == BurnState::Error || current == BurnState::Success || current == BurnState::Cancelled;
+}
+
+std::optional<BurnState> BurnJob::moveTo(BurnState to, std::initializer_list<BurnState> from)
+{
+    BurnState before;
+    {
+        std::lock_guard lock(m_mutex);
+        before = m_state;
+        if (std::find(from.begin(), from.end(), before) == from.end())
+            return std::nullopt;
+        m_state = to;
+    }
+    m_events.stateChanged(to);
+    m_ended.notify_all();
+    return before;
+}
+
+void BurnJob::start()
+{
+    m_started = std::chrono::steady_clock::now();
+    if (!moveTo(BurnState::Scanning, { BurnState::Parameters }))
+        return;
+    std::lock_guard threads(m_threadsMutex);
+    if (m_settings.normalize) {
+        m_events.stageChanged(BurnStage::Normalizing);
+        m_scan = std::thread([this] { scanThread(); });
+    } else {
+        startWriting();
+    }
+}
+
+void BurnJob::scanThread()
+{
+    std::vector<NormalizeTrack> scan;
+    for (auto const& track : m_tracks)
+        scan.push_back({ track.path, track.peak, track.skipGain, track.scanned });
+    std::uint64_t done = 0;
+    FeedResult result = normalizePass(scan, m_settings.levels, done, m_cancel, *m_feedReports, m_settings.resyncLimit);
+    if (result != FeedResult::Done)
+        return;
+    for (std::size_t i = 0; i < m_tracks.size(); ++i) {
+        m_tracks[i].peak = scan[i].peak;
+        m_tracks[i].skipGain = scan[i].skipGain;
+    }
+    std::lock_guard threads(m_threadsMutex);
+    startWriting();
+}
+
+void BurnJob::startWriting()
+{
+    // The scan is over (or was not wanted): every track now counts as scanned.
+    for (auto& track : m_tracks)
+        track.scanned = true;
+    if (m_cancel.isSet() || !moveTo(BurnState::Burning, { BurnState::Scanning }))
+        return;
+    m_events.stageChanged(BurnStage::TableOfContents);
+    m_recorderIdle.reset();
+    m_feed = std::thread([this] { feedThread(); });
+    m_burn = std::thread([this] { burnThread(); });
+}
+
+void BurnJob::feedThread()
+{
+    FeedTarget target { m_queue, m_cancel, *m_feedReports };
+    for (auto const& track : m_tracks) {
+        NormalizeTrack levels { track.path, track.peak, track.skipGain, true };
+        TrackGain gain = trackGain(levels, m_settings.normalize, m_settings.levels);
+        FeedResult result = FeedResult::Done;
+        switch (trackKindOf(track.path)) {
+        case TrackKind::Wav:
+            result = burnFeedWav(track.path, gain, target);
+            break;
+        case TrackKind::Mpeg:
+            result = burnFeedMp3(track.path, gain, target, m_settings.resyncLimit);
+            break;
+        case TrackKind::Unsupported:
+            break;
+        }
+        if (result != FeedResult::Done)
+            return;
+    }
+    if (m_queue.waitForRoom(m_cancel, kFeedRoomPoll))
+        m_queue.push(PcmBlock::make(BlockKind::JobEnd));
+}
+
+void BurnJob::fillDriver()
+{
+    m_driver.tracks.clear();
+    for (auto const& track : m_tracks)
+        m_driver.tracks.push_back({ static_cast<int>(track.size / kFrameBytes), kPregapFrames, track.title, track.artist });
+    m_driver.albumTitle = m_settings.albumTitle;
+    m_driver.albumArtist = m_settings.albumArtist;
+    m_driver.simulate = m_settings.simulate;
+    m_driver.burnProof = m_settings.burnProof;
+    m_driver.checkBufferCapacity = m_settings.checkBufferCapacity;
+    m_driver.speedIndex = m_settings.speedIndex;
+    // A forced choice is honoured: the box, once offered and ticked, writes CD-TEXT.
+    m_driver.writeCdText = m_settings.writeCdText && (m_driver.cdTextCapable || m_settings.forceCdText);
+    m_driver.leadOutStart = 0;
+}
+
+void BurnJob::burnThread()
+{
+    struct Done {
+        Event& event;
+        ~Done() { event.set(); }
+    } done { m_burnDone };
+    fillDriver();
+    m_events.logLine(langString(m_settings.simulate ? 309 : 310), false);
+
+    // Some failures leave no text of their own (they logged the drive's sense line): the stage
+    // they happened in names them.
+    std::string errorText;
+    if (!m_driver.prepareDisc(m_events, errorText, m_cancel)) {
+        if (!m_cancel.isSet())
+            fail(errorText.empty() ? langString(157) : errorText);
+        return;
+    }
+    if (!m_driver.startDisc(m_events, errorText, m_cancel)) {
+        if (!m_cancel.isSet())
+            fail(errorText.empty() ? langString(114) : errorText);
+        return;
+    }
+    m_events.stageChanged(BurnStage::TrackData);
+
+    std::vector<int> frames;
+    for (auto const& track : m_driver.tracks)
+        frames.push_back(track.frames);
+    ProgramAreaWriter writer(m_driver, frames, m_cancel, m_events);
+    while (!m_cancel.isSet()) {
+        auto block = m_queue.pop(kEmptyQueuePoll);
+        if (!block)
+            continue;
+        if (block->kind != BlockKind::JobEnd) {
+            if (!writer.write(*block)) {
+                if (!m_cancel.isSet())
+                    fail(langString(115));
+                return;
+            }
+            continue;
+        }
+        m_driver.leadOutStart = writer.nextLba();
+        m_events.trackProgress(1000, 1);
+        m_events.stageChanged(BurnStage::Closing);
+        if (!m_driver.finishDisc(m_events, errorText, m_cancel)) {
+            if (!m_cancel.isSet())
+                fail(errorText.empty() ? langString(113) : errorText);
+            return;
+        }
+        m_events.logLine(langString(m_settings.simulate ? 311 : 312), false);
+        m_events.closingProgress(1000, 1);
+        if (moveTo(BurnState::Success, { BurnState::Burning })) {
+            m_recorderIdle.set();
+            m_events.succeeded(langString(m_settings.simulate ? 173 : 172), successDetails());
+        }
+        return;
+    }
+}
+
+std::string BurnJob::successDetails() const
+{
+    auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
+    return langFormat(164, static_cast<int>(m_tracks.size()), static_cast<int>(m_totalBytes / 10584000),
+        static_cast<int>((m_totalBytes / 176400) % 60), static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
+}
+
+void BurnJob::fail(std::string const& text)
+{
+    auto before = moveTo(BurnState::Error, { BurnState::Scanning, BurnState::Burning });
+    if (!before)
+        return;
+    m_cancel.set();
+    m_events.logLine(text, true);
+    m_events.failed(text);
+    m_queue.clear();
+    if (*before == BurnState::Burning)
+        startEjecting();
+}
+
+void BurnJob::cancel()
+{
+    auto before = moveTo(BurnState::Cancelled, { BurnState::Scanning, BurnState::Burning });
+    if (!before)
+        return;
+    m_cancel.set();
+    m_queue.clear();
+    if (*before == BurnState::Burning)
+        startEjecting();
+}
+
+void BurnJob::startEjecting()
+{
+    std::lock_guard threads(m_threadsMutex);
+    if (!m_eject.joinable())
+        m_eject = std::thread([this] { ejectThread(); });
+}
+
+void BurnJob::ejectThread()
+{
+    // The burn thread must be done with the recorder before the tray moves.
+    m_burnDone.wait();
+    m_recorderIdle.reset();
+    for (int attempt = 0; attempt < 30 && !m_driver.loadOrEject(true); ++attempt)
+        std::this_thread::sleep_for(kEjectRetry);
+    m_recorderIdle.set();
+}
+
+BurnState BurnJob::wait()
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_ended.wait(lock, [&] {
+            return m_state == BurnState::Parameters || m_state == BurnState::Error || m_state == BurnState::Success
+                || m_state == BurnState::Cancelled;
+        });
+    }
+    // The scan thread may still be starting the writing threads; once it is done, no thread is
+    // started any more (the job has ended).
+    if (m_scan.joinable())
+        m_scan.join();
+    std::thread feed, burn, eject;
+    {
+        std::lock_guard threads(m_threadsMutex);
+        feed = std::move(m_feed);
+        burn = std::move(m_burn);
+        eject = std::move(m_eject);
+    }
+    for (std::thread* thread : { &feed, &burn, &eject }) {
+        if (thread->joinable())
+            thread->join();
+    }
+    return state();
+}
+
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "audio/pcm/PcmQueue.h"
+#include "burn/driver/BaseDriver.h"
+#include "burn/job/BurnReports.h"
+#include "burn/job/BurnTrack.h"
+#include "burn/job/DiscCheck.h"
+#include "core/sync/Event.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace zd {
+
+// One burn of a layout: the checks before writing, then up to four threads: the scan thread
+// (normalization), the feed thread (every track to one-second blocks of CD audio), the burn
+// thread (the driver writes them) and, after an error or a cancel while writing, the eject
+// thread. Reports go to `events` from those threads; questions go to the caller's
+// BurnQuestions during checkDisc only.
+class BurnJob {
+public:
+    BurnJob(BaseDriver& driver, std::vector<BurnTrack> tracks, BurnSettings settings, BurnJobEvents& events);
+    ~BurnJob();
+    BurnJob(BurnJob const&) = delete;
+    BurnJob& operator=(BurnJob const&) = delete;
+
+    // More than 99 tracks cannot go on one disc: the text that refuses them, or empty.
+    std::string trackCountProblem() const;
+    // The checks of the OK button. Only `Ready` lets start() follow.
+    DiscCheckResult checkDisc(BurnQuestions& questions);
+
+    // Starts the job after the checks: normalization (when on), then feeding and writing.
+    void start();
+    // Cancel from any state: stops every thread, empties the queue and, while writing, ejects.
+    void cancel();
+    // Waits until the job has ended (Success, Error or Cancelled) and every thread is done.
+    BurnState wait();
+
+    BurnState state() const;
+    // The tracks with their scan results, to be recorded in the layout entries.
+    std::vector<BurnTrack> const& tracks() const { return m_tracks; }
+    std::uint64_t totalBytes() const { return m_totalBytes; }
+    // Set while no thread of the job talks to the recorder.
+    Event& recorderIdle() { return m_recorderIdle; }
+
+private:
+    class FeedReports;
+
+    // Moves to `to` when the job is in one of `from`; the state before, or nothing.
+    std::optional<BurnState> moveTo(BurnState to, std::initializer_list<BurnState> from);
+    bool terminal() const;
+    void startEjecting();
+    void fail(std::string const& text);
+    void scanThread();
+    void startWriting();
+    void feedThread();
+    void burnThread();
+    void ejectThread();
+    void fillDriver();
+    std::string successDetails() const;
+
+    BaseDriver& m_driver;
+    std::vector<BurnTrack> m_tracks;
+    BurnSettings m_settings;
+    BurnJobEvents& m_events;
+    std::uint64_t m_totalBytes { 0 };
+
+    PcmQueue m_queue;
+    Event m_cancel;
+    Event m_recorderIdle { Event::Initially::Set };
+    Event m_burnDone;
+    std::unique_ptr<FeedReports> m_feedReports;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ended;
+    BurnState m_state { BurnState::Parameters };
+    std::chrono::steady_clock::time_point m_started;
+
+    std::thread m_scan;
+    std::thread m_feed;
+    std::thread m_burn;
+    std::thread m_eject;
+    std::mutex m_threadsMutex;
+};
+
+}

@@ -1,0 +1,29 @@
+#include "burn/job/BurnTrack.h"
+
+#include "core/layout/LayoutEntry.h"
+#include "core/layout/LayoutText.h"
+
+namespace zd {
+
+BurnTrack BurnTrack::fromEntry(LayoutEntry const& entry)
+{
+    BurnTrack track;
+    track.title = displayTitle(entry);
+    track.artist = entry.artist;
+    track.path = entry.path;
+    track.size = entry.cdBytes;
+    track.scanned = entry.burnConverted != 0;
+    track.peak = entry.burnValue1;
+    // A new job starts unskipped; the recorded flag only tells the scan what it may leave out.
+    track.skipGain = false;
+    return track;
+}
+
+void BurnTrack::recordInto(LayoutEntry& entry) const
+{
+    entry.burnConverted = 1;
+    entry.burnValue1 = peak;
+    entry.burnValue2 = skipGain ? 1 : 0;
+}
+
+}

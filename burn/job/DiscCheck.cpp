@@ -1,0 +1,36 @@
+#include "burn/job/DiscCheck.h"
+
+#include "burn/job/BurnTrack.h"
+#include "core/strings/Language.h"
+
+namespace zd {
+
+DiscCheckResult checkDisc(BaseDriver& driver, std::uint64_t totalBytes, BurnQuestions& questions)
+{
+    using Outcome = DiscCheckResult::Outcome;
+    DiscCheckResult result;
+    while (true) {
+        if (driver.testUnitReady() == BaseDriver::UnitState::NotReady) {
+            if (!questions.retryNotReady())
+                return { Outcome::Declined, {}, 0 };
+            continue;
+        }
+        bool blank = false;
+        if (!driver.checkBlankDisc(blank, result.capacityFrames))
+            return { Outcome::Failed, langString(157), 0 };
+        if (blank)
+            break;
+        driver.loadOrEject(true);
+        if (!questions.retryWrittenDisc())
+            return { Outcome::Declined, {}, 0 };
+    }
+
+    if (static_cast<std::uint64_t>(result.capacityFrames) * 2352 < totalBytes)
+        return { Outcome::Failed, langString(213), result.capacityFrames };
+    std::uint64_t standard = result.capacityFrames < kEightyMinuteFrames ? kStandardBytes74 : kStandardBytes80;
+    if (totalBytes > standard && !questions.overBurn())
+        return { Outcome::Declined, {}, result.capacityFrames };
+    return result;
+}
+
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "audio/pcm/PcmBlock.h"
+#include "burn/driver/BaseDriver.h"
+#include "burn/job/BurnReports.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zd {
+
+// Writes the program area block by block in writes of at most 25 frames (58800 bytes): each
+// track gets exactly its length in frames. All of a track's audio is written: its last write
+// covers exactly the frames that remain, and silence fills only what the audio does not reach.
+// Audio beyond a track's length (a file that grew since it was measured) is left out, so the disc
+// keeps the layout its cue sheet announced.
+class ProgramAreaWriter {
+public:
+    static constexpr int kFramesPerWrite = 25;
+
+    ProgramAreaWriter(BaseDriver& driver, std::vector<int> trackFrames, Event const& cancel, BurnJobEvents& events);
+
+    // Writes one block of the current track. False when a write failed.
+    bool write(PcmBlock const& block);
+
+    int nextLba() const { return m_nextLba; }
+    std::uint64_t framesWritten() const { return m_written; }
+    std::uint64_t totalFrames() const { return m_total; }
+
+private:
+    bool writeFrames(std::uint8_t const* data, int frames);
+    bool writeSilence(int frames);
+
+    BaseDriver& m_driver;
+    std::vector<int> m_trackFrames;
+    Event const& m_cancel;
+    BurnJobEvents& m_events;
+    std::size_t m_track { 0 };
+    int m_position { 0 }; // frames of the current track written
+    int m_nextLba { 0 };
+    int m_writes { 0 };
+    std::uint64_t m_written { 0 };
+    std::uint64_t m_total { 0 };
+};
+
+}
