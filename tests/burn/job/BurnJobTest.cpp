@@ -1,0 +1,324 @@
+#include "burn/job/BurnJob.h"
+#include "support/TempDir.h"
+#include "support/WavFile.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+
+using namespace zd;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A recorder that keeps what is written, with faults and answers set by the test.
+class FakeDriver final : public BaseDriver {
+public:
+    bool prepareDisc(BurnEvents&, std::string& errorText, Event const& cancel) override
+    {
+        calls.push_back("prepare");
+        if (!prepareError.empty()) {
+            errorText = prepareError;
+            return false;
+        }
+        return !cancel.isSet();
+    }
+    bool startDisc(BurnEvents&, std::string&, Event const& cancel) override
+    {
+        calls.push_back("start");
+        return !cancel.isSet();
+    }
+    bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, Event const& cancel) override
+    {
+        if (cancel.isSet())
+            return false;
+        if (writeDelay.count())
+            std::this_thread::sleep_for(writeDelay);
+        std::lock_guard lock(mutex);
+        if (++writes == failAtWrite)
+            return false;
+        writeSizes.push_back(static_cast<int>(length / 2352));
+        if (lba != nextLba)
+            outOfOrder = true;
+        nextLba = lba + static_cast<int>(length / 2352);
+        disc.insert(disc.end(), data, data + length);
+        return true;
+    }
+    bool finishDisc(BurnEvents&, std::string&, Event const&) override
+    {
+        calls.push_back("finish at " + std::to_string(leadOutStart));
+        return true;
+    }
+    UnitState testUnitReady() override
+    {
+        if (readiness.empty())
+            return UnitState::Ready;
+        UnitState next = readiness.front();
+        readiness.pop_front();
+        return next;
+    }
+    bool loadOrEject(bool eject) override
+    {
+        calls.push_back(eject ? "eject" : "load");
+        return true;
+    }
+    bool checkBlankDisc(bool& blank, int& capacity) override
+    {
+        if (blanks.empty())
+            return false;
+        blank = blanks.front();
+        blanks.pop_front();
+        capacity = capacityFrames;
+        return true;
+    }
+    std::string name() const override { return "FAKE"; }
+
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<std::uint8_t> disc;
+    std::vector<int> writeSizes;
+    int writes { 0 };
+    int failAtWrite { -1 };
+    int nextLba { 0 };
+    bool outOfOrder { false };
+    std::chrono::milliseconds writeDelay { 0 };
+    std::string prepareError;
+    std::deque<UnitState> readiness;
+    std::deque<bool> blanks { true };
+    int capacityFrames { 359849 };
+};
+
+struct Recorder final : BurnJobEvents, BurnQuestions {
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    std::vector<BurnState> states;
+    std::string headline;
+    std::vector<std::string> log;
+    bool retryAnswer { true };
+    bool overBurnAnswer { false };
+    int asked { 0 };
+
+    void stateChanged(BurnState state) override
+    {
+        std::lock_guard lock(mutex);
+        states.push_back(state);
+    }
+    void failed(std::string const& text) override
+    {
+        std::lock_guard lock(mutex);
+        failures.push_back(text);
+    }
+    void succeeded(std::string const& text, std::string const&) override { headline = text; }
+    void logLine(std::string const& text, bool) override
+    {
+        std::lock_guard lock(mutex);
+        log.push_back(text);
+    }
+    bool retryNotReady() override { return ++asked < 3 && retryAnswer; }
+    bool retryWrittenDisc() override { return ++asked < 3 && retryAnswer; }
+    bool overBurn() override
+    {
+        ++asked;
+        return overBurnAnswer;
+    }
+};
+
+BurnTrack wavTrack(std::filesystem::path const& path, std::uint32_t frames)
+{
+    BurnTrack track;
+    track.title = path.stem().string();
+    track.path = path;
+    track.size = frames * 2352;
+    return track;
+}
+
+BurnSettings plainSettings()
+{
+    BurnSettings settings;
+    settings.normalize = false;
+    return settings;
+}
+
+}
+
+TEST(BurnJob, WritesEveryFrameOfEveryTrack)
+{
+    test::TempDir dir;
+    // 1000 frames of audio in a track of 1000 frames: all of it reaches the disc, up to the
+    // last frame, in writes of 25 frames.
+    auto a = test::rampSamples(1000 * 588, 2, 1, 3);
+    auto b = test::rampSamples(300 * 588 + 100, 2, 5, 11); // shorter than its 450-frame track
+    auto pathA = dir.write("a.wav", test::wavBytes(44100, 2, a));
+    auto pathB = dir.write("b.wav", test::wavBytes(44100, 2, b));
+    FakeDriver driver;
+    Recorder events;
+    BurnJob job(driver, { wavTrack(pathA, 1000), wavTrack(pathB, 450) }, plainSettings(), events);
+    ASSERT_EQ(job.checkDisc(events).outcome, DiscCheckResult::Outcome::Ready);
+    job.start();
+    ASSERT_EQ(job.wait(), BurnState::Success) << (events.failures.empty() ? "" : events.failures[0]);
+
+    ASSERT_EQ(driver.disc.size(), (1000u + 450u) * 2352);
+    EXPECT_EQ(0, std::memcmp(driver.disc.data(), a.data(), a.size() * 2)) << "track 1 whole, its last frames included";
+    EXPECT_EQ(0, std::memcmp(driver.disc.data() + 1000 * 2352, b.data(), b.size() * 2));
+    EXPECT_TRUE(std::all_of(driver.disc.begin() + 1000 * 2352 + static_cast<std::ptrdiff_t>(b.size() * 2), driver.disc.end(),
+        [](auto byte) { return byte == 0; }));
+    EXPECT_FALSE(driver.outOfOrder);
+    EXPECT_TRUE(std::all_of(driver.writeSizes.begin(), driver.writeSizes.end(), [](int n) { return n >= 1 && n <= 25; }));
+    EXPECT_EQ(driver.calls.back(), "finish at 1450");
+    EXPECT_EQ(events.headline, "The test of burning audio CD is passed successfully.");
+    EXPECT_EQ(events.log.front(), "Simulation started");
+    EXPECT_EQ(events.log.back(), "Simulation completed successfully");
+}
+
+TEST(BurnJob, NormalizationScalesAndRecordsThePeaks)
+{
+    test::TempDir dir;
+    auto path = dir.write("quiet.wav", test::wavBytes(44100, 2, std::vector<std::int16_t>(588 * 2 * 10, 8192)));
+    FakeDriver driver;
+    Recorder events;
+    BurnSettings settings;
+    settings.normalize = true;
+    BurnJob job(driver, { wavTrack(path, 75) }, settings, events);
+    job.start();
+    ASSERT_EQ(job.wait(), BurnState::Success);
+    EXPECT_EQ(job.tracks()[0].peak, 8192);
+    EXPECT_TRUE(job.tracks()[0].scanned);
+    std::int16_t first;
+    std::memcpy(&first, driver.disc.data(), 2);
+    EXPECT_EQ(first, static_cast<std::int16_t>(0.97 * 32767 / 8192 * 8192 + 0.5));
+}
+
+TEST(BurnJob, FailedWriteStopsEverythingAndEjects)
+{
+    test::TempDir dir;
+    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 5, 2)));
+    FakeDriver driver;
+    driver.failAtWrite = 7;
+    Recorder events;
+    BurnJob job(driver, { wavTrack(path, 5 * 75) }, plainSettings(), events);
+    job.start();
+    EXPECT_EQ(job.wait(), BurnState::Error);
+    ASSERT_EQ(events.failures.size(), 1u);
+    EXPECT_EQ(events.failures[0], "Error while writing data to CDR. Please select a slower writing speed to retry.");
+    EXPECT_EQ(driver.calls.back(), "eject");
+    EXPECT_TRUE(job.recorderIdle().isSet());
+}
+
+TEST(BurnJob, PrepareFailureShowsTheDriverText)
+{
+    test::TempDir dir;
+    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(1000, 2)));
+    FakeDriver driver;
+    driver.prepareError = "Error while selecting CDRW-ROM speed. ";
+    Recorder events;
+    BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
+    job.start();
+    EXPECT_EQ(job.wait(), BurnState::Error);
+    EXPECT_EQ(events.failures, std::vector<std::string> { "Error while selecting CDRW-ROM speed. " });
+}
+
+TEST(BurnJob, MissingFileFailsTheJob)
+{
+    test::TempDir dir;
+    FakeDriver driver;
+    Recorder events;
+    BurnJob job(driver, { wavTrack(dir / "gone.wav", 75) }, plainSettings(), events);
+    job.start();
+    EXPECT_EQ(job.wait(), BurnState::Error);
+    ASSERT_FALSE(events.failures.empty());
+    EXPECT_EQ(events.failures[0], "Can't open file " + (dir / "gone.wav").string() + ".");
+}
+
+TEST(BurnJob, CancelWhileWritingOrScanning)
+{
+    test::TempDir dir;
+    auto path = dir.write("long.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 20, 2)));
+    {
+        FakeDriver driver;
+        driver.writeDelay = 5ms;
+        Recorder events;
+        BurnJob job(driver, { wavTrack(path, 20 * 75) }, plainSettings(), events);
+        job.start();
+        while (driver.writes < 5)
+            std::this_thread::sleep_for(1ms);
+        job.cancel();
+        EXPECT_EQ(job.wait(), BurnState::Cancelled);
+        EXPECT_TRUE(events.failures.empty());
+        EXPECT_EQ(driver.calls.back(), "eject");
+    }
+    {
+        FakeDriver driver;
+        Recorder events;
+        BurnSettings settings;
+        settings.normalize = true;
+        BurnJob job(driver, { wavTrack(path, 20 * 75), wavTrack(path, 20 * 75) }, settings, events);
+        job.start();
+        job.cancel();
+        EXPECT_EQ(job.wait(), BurnState::Cancelled);
+        EXPECT_TRUE(std::find(driver.calls.begin(), driver.calls.end(), "eject") == driver.calls.end())
+            << "nothing was written, nothing to eject";
+    }
+}
+
+TEST(BurnJob, DiscChecks)
+{
+    test::TempDir dir;
+    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(1000, 2)));
+    using Outcome = DiscCheckResult::Outcome;
+    {
+        FakeDriver driver;
+        driver.readiness = { BaseDriver::UnitState::NotReady, BaseDriver::UnitState::Ready };
+        driver.blanks = { false, true }; // a written disc, then a blank one after Retry
+        Recorder events;
+        BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
+        EXPECT_EQ(job.checkDisc(events).outcome, Outcome::Ready);
+        EXPECT_EQ(events.asked, 2);
+        EXPECT_EQ(driver.calls, std::vector<std::string> { "eject" });
+    }
+    {
+        FakeDriver driver;
+        driver.capacityFrames = 100;
+        Recorder events;
+        BurnJob job(driver, { wavTrack(path, 75 * 2) }, plainSettings(), events);
+        auto result = job.checkDisc(events);
+        EXPECT_EQ(result.outcome, Outcome::Failed);
+        EXPECT_EQ(result.text, "The CD-R disc space is not enough to burn all the songs. Please delete some entries.");
+    }
+    {
+        // 75 minutes on a disc below 80 minutes that still holds them: past the 74-minute
+        // standard, so the over-burn question.
+        FakeDriver driver;
+        driver.capacityFrames = 350000;
+        driver.blanks = { true, true };
+        Recorder events;
+        BurnJob job(driver, { wavTrack(path, 75 * 60 * 75) }, plainSettings(), events);
+        EXPECT_EQ(job.checkDisc(events).outcome, Outcome::Declined);
+        events.overBurnAnswer = true;
+        EXPECT_EQ(job.checkDisc(events).outcome, Outcome::Ready);
+    }
+    {
+        FakeDriver driver;
+        driver.blanks = {};
+        Recorder events;
+        BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
+        EXPECT_EQ(job.checkDisc(events).text, "Error while getting disc information.");
+    }
+    {
+        FakeDriver driver;
+        Recorder events;
+        std::vector<BurnTrack> many(100, wavTrack(path, 75));
+        BurnJob job(driver, many, plainSettings(), events);
+        auto result = job.checkDisc(events);
+        EXPECT_EQ(result.outcome, Outcome::Failed);
+        EXPECT_NE(result.text.find("at most 99 tracks"), std::string::npos);
+    }
+}
+
+TEST(BurnProgress, PermilleText)
+{
+    EXPECT_EQ(permilleText(permille(1, 3)), "33.3%");
+    EXPECT_EQ(permilleText(permille(5, 0)), "100.0%");
+    EXPECT_EQ(permilleText(permille(0, 10)), "0.0%");
+}
