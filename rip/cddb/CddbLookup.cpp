@@ -7,21 +7,33 @@ namespace zd {
 
 QueryDecision decideAfterQuery(CddbQueryResult const& result, MatchChooser& chooser)
 {
-    if (result.matches.empty())
-        return { QueryNext::NoMatch, std::nullopt };
-    if (result.matches.size() == 1)
-        return { QueryNext::Read, result.matches.front() };
-    auto chosen = chooser.chooseMatch(result.matches);
-    if (!chosen || *chosen >= result.matches.size())
-        return { QueryNext::Cancelled, std::nullopt };
-    return { QueryNext::Read, result.matches[*chosen] };
+    QueryDecision decision;
+    if (result.matches.empty()) {
+        decision.message = langString(288);
+        return decision;
+    }
+    std::size_t chosen = 0;
+    if (result.matches.size() > 1) {
+        auto answer = chooser.chooseMatch(result.matches);
+        if (!answer || *answer >= result.matches.size()) {
+            decision.next = QueryNext::Cancelled;
+            return decision;
+        }
+        chosen = *answer;
+    }
+    decision.next = QueryNext::Read;
+    decision.match = result.matches[chosen];
+    decision.status = langString(228);
+    return decision;
 }
 
 ReadDecision decideAfterRead(CddbReadResult const& result)
 {
     ReadDecision decision;
-    if (result.discTitle.empty() && result.titles.empty())
+    if (result.discTitle.empty() && result.titles.empty()) {
+        decision.message = langString(288);
         return decision;
+    }
     decision.found = true;
     decision.windowTitle = langFormat(229, result.discTitle.c_str());
     if (!result.discTitle.empty())
@@ -51,7 +63,7 @@ Result<CddbLookup> lookUpDisc(DiscToc const& toc, CddbServer const& server, Matc
     lookup.decision = decideAfterQuery(lookup.query, chooser);
     if (lookup.decision.next != QueryNext::Read)
         return lookup;
-    sink.status(langString(228));
+    sink.status(lookup.decision.status);
     lookup.readCommand = cddbReadCommand(*lookup.decision.match, server.email);
     auto readReply = exchangeWithCddb({ server, lookup.readCommand, CddbMode::Read }, cancel, sink, limits);
     if (!readReply)

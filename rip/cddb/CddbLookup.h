@@ -33,6 +33,8 @@ enum class QueryNext {
 struct QueryDecision {
     QueryNext next { QueryNext::NoMatch };
     std::optional<CddbMatch> match;
+    std::string message; // NoMatch: string 288 for a message box
+    std::string status;  // Read: string 228 for the status text
 };
 
 // No match, the only match, or the chooser's pick among several.
@@ -40,7 +42,8 @@ QueryDecision decideAfterQuery(CddbQueryResult const& result, MatchChooser& choo
 
 // What a read reply changes.
 struct ReadDecision {
-    bool found { false };       // false: message 288 "No Match Found!" and nothing else changes
+    bool found { false };       // false: `message` and nothing else changes
+    std::string message;        // string 288 "No Match Found!" when nothing was found
     std::string windowTitle;    // string 229 "Import Audio CD Tracks - (%s)" with the DTITLE text
     // The disc's artist and album, when the DTITLE text is not empty.
     std::optional<ArtistAndTitle> names;

@@ -56,6 +56,7 @@ TEST(CddbLookup, ExactMatchIsReadWithItsCategoryAndDiscId)
     ASSERT_TRUE(lookup.ok()) << lookup.error().text;
 
     EXPECT_EQ(lookup->decision.next, QueryNext::Read);
+    EXPECT_EQ(lookup->decision.status, "Retrieve CD information...");
     EXPECT_TRUE(chooser.shown.empty());
     std::string read = "cmd=cddb+read+rock+0c025803&hello=me+example.org+Zudevadud+1.20&proto=3\r\n";
     EXPECT_EQ(lookup->readCommand, read);
@@ -103,6 +104,7 @@ TEST(CddbLookup, NoMatchAndACancelledChoiceReadNothing)
     auto noMatch = lookUpDisc(threeTrackDisc(), localCddbServer(none.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
     ASSERT_TRUE(noMatch.ok());
     EXPECT_EQ(noMatch->decision.next, QueryNext::NoMatch);
+    EXPECT_EQ(noMatch->decision.message, "No Match Found!");
     EXPECT_FALSE(noMatch->read);
     EXPECT_EQ(none.requests().size(), 1u);
 
@@ -110,6 +112,7 @@ TEST(CddbLookup, NoMatchAndACancelledChoiceReadNothing)
     auto cancelled = lookUpDisc(threeTrackDisc(), localCddbServer(two.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
     ASSERT_TRUE(cancelled.ok());
     EXPECT_EQ(cancelled->decision.next, QueryNext::Cancelled);
+    EXPECT_TRUE(cancelled->decision.message.empty());
     EXPECT_EQ(two.requests().size(), 1u);
 
     auto badToc = lookUpDisc({ {}, 0 }, localCddbServer(two.port()), chooser, sink, cancel);
