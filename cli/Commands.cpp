@@ -8,6 +8,7 @@ int runProbe(Args&);
 int runLayout(Args&);
 int runSearch(Args&);
 int runDecode(Args&);
+int runTone(Args&);
 int runCddbQuery(Args&);
 int runDevices(Args&);
 int runToc(Args&);
@@ -64,6 +65,11 @@ constexpr Command table[] = {
         "  --normalize  scan the inputs for their peaks and apply the normalization gains\n"
         "  --start      begin SECONDS into each input, as the mini player does\n",
         runDecode },
+    { "tone", "write a sine tone as a WAV file",
+        "usage: zudevadud-cli tone -o OUT.wav [--seconds 10] [--hz 440] [--rate 44100] [--channels 2]\n"
+        "\n"
+        "Writes a sine tone at half of full scale: material for trying a layout or a burn.\n",
+        runTone },
     { "decode-raw", "decode an MPEG audio file to raw PCM as the decoder gives it",
         "usage: zudevadud-cli decode-raw FILE -o OUT.pcm [--info]\n"
         "       zudevadud-cli decode-raw FILE --info\n"
