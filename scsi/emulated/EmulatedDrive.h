@@ -93,7 +93,8 @@ public:
     // Carries out one command as a device would.
     Submission execute(ScsiRequest const& request);
 
-    // Sets or replaces the handler of an operation code.
+    // Sets or replaces the handler of an operation code. Handlers run while the drive is busy with
+    // their command: they change the drive through their context, not through these methods.
     void setHandler(std::uint8_t opcode, Handler handler);
 
     // Puts the image into the tray and closes it; also what a load command puts back.

@@ -1,0 +1,38 @@
+// Device replies over arbitrary bytes: READ TOC (both address forms), MODE SENSE(10), INQUIRY and
+// sense data. Nothing may be read past the reply, and an accepted table of contents must run
+// upwards to its lead-out.
+
+#include "scsi/transport/Inquiry.h"
+#include "scsi/transport/ModePage.h"
+#include "scsi/transport/Sense.h"
+#include "scsi/transport/TocReply.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+{
+    std::span<std::uint8_t const> reply(data, size);
+    for (auto addressing : { zd::TocAddressing::Lba, zd::TocAddressing::Msf }) {
+        auto toc = zd::parseTocReply(reply, addressing);
+        if (!toc.ok())
+            continue;
+        if (toc->tracks.empty() || toc->leadOut.track != zd::kLeadOutTrack)
+            std::abort();
+        for (std::size_t i = 0; i < toc->tracks.size(); ++i) {
+            if (toc->trackLength(i) <= 0)
+                std::abort();
+        }
+    }
+    int wanted = size > 0 ? data[0] : 0;
+    if (auto page = zd::parseModeSense10(reply, wanted); page.ok() && page->page.size() > static_cast<std::size_t>(wanted))
+        std::abort();
+    if (auto inquiry = zd::parseInquiry(reply); inquiry.ok() && (inquiry->vendor.size() > 8 || inquiry->product.size() > 16))
+        std::abort();
+    auto sense = zd::SenseData::fromBytes(reply);
+    if (sense.key > 0x0F)
+        std::abort();
+    return 0;
+}
