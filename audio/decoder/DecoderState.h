@@ -46,9 +46,9 @@ struct DecoderState {
 
     // A copy of the current frame with zero padding, read by the bit readers.
     alignas(16) std::uint8_t frame[kMaxFrameBytes + kBufferPadding] {};
-    // Subband samples of one frame, time slot by time slot: 36 slots for Layer II, 12 for
-    // Layer I, 18 per granule for Layer III.
-    alignas(32) float slots[2][36][32] {};
+    // Subband samples of one frame per channel, subband by subband (see SubbandRows): 36 slots
+    // for Layer II, 12 for Layer I, 18 per granule for Layer III.
+    alignas(32) float subbandSamples[2][32][kSlotStride] {};
 };
 
 }

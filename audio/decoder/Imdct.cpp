@@ -130,7 +130,7 @@ void imdctShort(float const* in, float* out, ImdctTables const& t)
 
 }
 
-void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges const& edges, float (*overlap)[18], int subbands, float (*slots)[32])
+void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges const& edges, float (*overlap)[18], int subbands, SubbandRows rows)
 {
     ImdctTables const& t = tables();
     bool const shortBlocks = gi.windowSwitching && gi.blockType == 2;
@@ -153,7 +153,7 @@ void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges cons
         if (sb >= active) {
             // Nothing coded: only the overlap of the previous granule comes out.
             for (int i = 0; i < 18; ++i)
-                slots[i][sb] = prev[i];
+                rows[sb][i] = prev[i];
             std::fill(prev, prev + 18, 0.0f);
         } else {
             bool const shortHere = shortBlocks && !(gi.mixedBlock && sb < 2);
@@ -168,14 +168,14 @@ void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges cons
                     raw[i] *= window[i];
             }
             for (int i = 0; i < 18; ++i) {
-                slots[i][sb] = raw[i] + prev[i];
+                rows[sb][i] = raw[i] + prev[i];
                 prev[i] = raw[18 + i];
             }
         }
         // Frequency inversion of the polyphase filter bank: odd samples of odd subbands.
         if (sb & 1)
             for (int i = 1; i < 18; i += 2)
-                slots[i][sb] = -slots[i][sb];
+                rows[sb][i] = -rows[sb][i];
     }
 }
 

@@ -121,14 +121,14 @@ bool decodeLayer1(DecoderState& state, BitReader& reader, FrameHeader const& hea
                 for (int ch = 0; ch < channels; ++ch) {
                     int const bits = allocation[ch][sb] + 1;
                     float value = allocation[ch][sb] ? dequantize(reader.read(bits), (1 << bits) - 1) : 0.0f;
-                    state.slots[ch][s][sb] = value * layer12Scalefactor(scalefactor[ch][sb]);
+                    state.subbandSamples[ch][sb][s] = value * layer12Scalefactor(scalefactor[ch][sb]);
                 }
             } else {
                 // Intensity coded: one sample for both channels, each with its own scale factor.
                 int const bits = allocation[0][sb] + 1;
                 float value = allocation[0][sb] ? dequantize(reader.read(bits), (1 << bits) - 1) : 0.0f;
                 for (int ch = 0; ch < channels; ++ch)
-                    state.slots[ch][s][sb] = value * layer12Scalefactor(scalefactor[ch][sb]);
+                    state.subbandSamples[ch][sb][s] = value * layer12Scalefactor(scalefactor[ch][sb]);
             }
         }
     }
@@ -193,7 +193,7 @@ bool decodeLayer2(DecoderState& state, BitReader& reader, FrameHeader const& hea
                 bool shared = sb >= bound && ch == 1;
                 if (sb >= subbandCount || cls[ch][sb] < 0) {
                     for (int i = 0; i < 3; ++i)
-                        state.slots[ch][slot + i][sb] = 0.0f;
+                        state.subbandSamples[ch][sb][slot + i] = 0.0f;
                     continue;
                 }
                 if (!shared) {
@@ -211,7 +211,7 @@ bool decodeLayer2(DecoderState& state, BitReader& reader, FrameHeader const& hea
                 }
                 float const factor = layer12Scalefactor(scalefactor[ch][sb][part]);
                 for (int i = 0; i < 3; ++i)
-                    state.slots[ch][slot + i][sb] = values[i] * factor;
+                    state.subbandSamples[ch][sb][slot + i] = values[i] * factor;
             }
         }
     }

@@ -6,10 +6,10 @@
 namespace zd::mp3 {
 
 // Layer I (ISO/IEC 11172-3 2.4.3.3): reads bit allocation, scale factors and the 12 samples of
-// each subband into state.slots[ch][0..11]. False when the frame uses a forbidden allocation.
+// each subband into state.subbandSamples[ch][sb][0..11]. False when the frame uses a forbidden allocation.
 bool decodeLayer1(DecoderState& state, BitReader& reader, FrameHeader const& header);
 
-// Layer II (2.4.3.3 and 13818-3): the 36 samples of each subband into state.slots[ch][0..35].
+// Layer II (2.4.3.3 and 13818-3): the 36 samples of each subband into state.subbandSamples[ch][sb][0..35].
 // `bitRateKbps` selects the allocation table (for free format: the rate the length implies).
 bool decodeLayer2(DecoderState& state, BitReader& reader, FrameHeader const& header, int bitRateKbps);
 

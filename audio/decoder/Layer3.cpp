@@ -92,7 +92,7 @@ bool decodeLayer3(DecoderState& state, FrameHeader const& header, int frameLengt
         // Mixing or picking one channel happens on the subband samples (PcmOutput), so both
         // channels are transformed here.
         for (int ch = 0; ch < channels; ++ch)
-            hybridSynthesis(xr[ch], counts[ch], side.granule[gr][ch], edges, l3.overlap[ch], state.subbands, state.slots[ch]);
+            hybridSynthesis(xr[ch], counts[ch], side.granule[gr][ch], edges, l3.overlap[ch], state.subbands, state.subbandSamples[ch]);
         synthesizeSlots(state, 0, 18, sink);
     }
     keepReservoir(l3, totalBytes);

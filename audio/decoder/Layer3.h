@@ -79,8 +79,8 @@ void requantize(int const* values, int count, GranuleInfo const& gi, Scalefactor
 void processStereo(float (*xr)[576], int* counts, GranuleInfo const& gi, Scalefactors const& rightSf, BandEdges const& edges, FrameHeader const& header, bool lsf);
 
 // Reorders short-block lines, reduces aliasing, runs the IMDCT with overlap-add and frequency
-// inversion into slots [18][32] of subbands 0..subbands-1.
-void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges const& edges, float (*overlap)[18], int subbands, float (*slots)[32]);
+// inversion into slots 0..17 of the rows of subbands 0..subbands-1.
+void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges const& edges, float (*overlap)[18], int subbands, SubbandRows rows);
 
 // Decodes one Layer III frame (already copied into state.frame, `frameLength` bytes with its
 // padding slot) and writes its PCM. False when the frame cannot be decoded.

@@ -77,7 +77,7 @@ int MpegDecoder::decoderInit(FrameHeader const& header, int frameLength, int red
     for (auto& filter : s.synthesis)
         filter.reset();
     s.layer3 = mp3::Layer3State {};
-    std::memset(s.slots, 0, sizeof s.slots);
+    std::memset(s.subbandSamples, 0, sizeof s.subbandSamples);
     // Build the constant tables now rather than inside the first frame.
     mp3::huffmanDecoders();
     s.ready = true;

@@ -15,57 +15,77 @@ inline int toSample(float value)
     return static_cast<int>(value);
 }
 
-void store(DecoderState const& state, float const* pcm, int count, int channel, int stride, PcmSink& sink)
+inline std::uint8_t toEightBit(float value)
+{
+    return static_cast<std::uint8_t>((toSample(value) >> 8) + 128);
+}
+
+// Stores `count` values of one channel, or of two channels interleaved (left first).
+void storeMono(DecoderState const& state, float const* pcm, int count, PcmSink& sink)
 {
     if (state.eightBit) {
-        auto* out = static_cast<std::uint8_t*>(sink.base) + sink.written + channel;
+        auto* out = static_cast<std::uint8_t*>(sink.base) + sink.written;
         for (int i = 0; i < count; ++i)
-            out[i * stride] = static_cast<std::uint8_t>((toSample(pcm[i]) >> 8) + 128);
+            out[i] = toEightBit(pcm[i]);
     } else {
-        auto* out = static_cast<std::int16_t*>(sink.base) + sink.written + channel;
+        auto* out = static_cast<std::int16_t*>(sink.base) + sink.written;
         for (int i = 0; i < count; ++i)
-            out[i * stride] = static_cast<std::int16_t>(toSample(pcm[i]));
+            out[i] = static_cast<std::int16_t>(toSample(pcm[i]));
     }
+    sink.written += count;
+}
+
+void storeStereo(DecoderState const& state, float const* left, float const* right, int count, PcmSink& sink)
+{
+    if (state.eightBit) {
+        auto* out = static_cast<std::uint8_t*>(sink.base) + sink.written;
+        for (int i = 0; i < count; ++i) {
+            out[2 * i] = toEightBit(left[i]);
+            out[2 * i + 1] = toEightBit(right[i]);
+        }
+    } else {
+        auto* out = static_cast<std::int16_t*>(sink.base) + sink.written;
+        for (int i = 0; i < count; ++i) {
+            out[2 * i] = static_cast<std::int16_t>(toSample(left[i]));
+            out[2 * i + 1] = static_cast<std::int16_t>(toSample(right[i]));
+        }
+    }
+    sink.written += 2 * count;
 }
 
 }
 
 void synthesizeSlots(DecoderState& state, int firstSlot, int count, PcmSink& sink)
 {
-    int const perSlot = 32 >> state.reduction;
-    alignas(32) float pcm[32];
-    alignas(32) float mixed[32];
-    for (int t = firstSlot; t < firstSlot + count; ++t) {
-        float const* left = state.slots[0][t];
-        float const* right = state.slots[1][t];
-        if (state.outChannels == 2 && state.frameChannels == 1) {
-            // A single-channel frame in a two-channel stream: the same signal on both sides.
-            state.synthesis[0].run(left, state.subbands, state.reduction, pcm);
-            store(state, pcm, perSlot, 0, 2, sink);
-            store(state, pcm, perSlot, 1, 2, sink);
-            sink.written += 2 * perSlot;
-        } else if (state.outChannels == 1) {
-            float const* source = left;
-            // Two channels into one output: as the convert code says; a stream that began with a
-            // single channel mixes frames that later carry two.
-            int const mode = state.streamChannels == 1 ? 1 : state.channelMode;
-            if (state.frameChannels == 2 && mode == 1) {
-                for (int k = 0; k < 32; ++k)
-                    mixed[k] = (left[k] + right[k]) * 0.5f;
-                source = mixed;
-            } else if (state.frameChannels == 2 && mode == 3) {
-                source = right;
-            }
-            state.synthesis[0].run(source, state.subbands, state.reduction, pcm);
-            store(state, pcm, perSlot, 0, 1, sink);
-            sink.written += perSlot;
+    int const values = count * (32 >> state.reduction);
+    alignas(32) float pcm[2][36 * 32];
+    ConstSubbandRows left = state.subbandSamples[0];
+    ConstSubbandRows right = state.subbandSamples[1];
+    auto run = [&](int channel, ConstSubbandRows rows) {
+        state.synthesis[channel].run(rows, firstSlot, count, state.subbands, state.reduction, pcm[channel]);
+    };
+    if (state.outChannels == 2 && state.frameChannels == 1) {
+        // A single-channel frame in a two-channel stream: the same signal on both sides.
+        run(0, left);
+        storeStereo(state, pcm[0], pcm[0], values, sink);
+    } else if (state.outChannels == 1) {
+        // Two channels into one output: as the convert code says; a stream that began with a
+        // single channel mixes frames that later carry two.
+        int const mode = state.streamChannels == 1 ? 1 : state.channelMode;
+        if (state.frameChannels == 2 && mode == 1) {
+            alignas(32) float mixed[32][kSlotStride];
+            for (int sb = 0; sb < 32; ++sb)
+                for (int t = 0; t < kSlotStride; ++t)
+                    mixed[sb][t] = (left[sb][t] + right[sb][t]) * 0.5f;
+            run(0, mixed);
         } else {
-            state.synthesis[0].run(left, state.subbands, state.reduction, pcm);
-            store(state, pcm, perSlot, 0, 2, sink);
-            state.synthesis[1].run(right, state.subbands, state.reduction, pcm);
-            store(state, pcm, perSlot, 1, 2, sink);
-            sink.written += 2 * perSlot;
+            run(0, state.frameChannels == 2 && mode == 3 ? right : left);
         }
+        storeMono(state, pcm[0], values, sink);
+    } else {
+        run(0, left);
+        run(1, right);
+        storeStereo(state, pcm[0], pcm[1], values, sink);
     }
 }
 

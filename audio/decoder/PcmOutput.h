@@ -13,7 +13,7 @@ struct PcmSink {
 };
 
 // Runs the synthesis filter bank over `count` time slots of subband samples of each channel
-// (state.slots) and stores the result in the output format of the stream: channels as coded,
+// (state.subbandSamples) and stores the result in the output format of the stream: channels as coded,
 // mixed, left or right only; 16-bit signed or 8-bit unsigned; truncated toward zero and clamped.
 void synthesizeSlots(DecoderState& state, int firstSlot, int count, PcmSink& sink);
 

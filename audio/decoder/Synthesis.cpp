@@ -1,5 +1,6 @@
 #include "audio/decoder/Synthesis.h"
 
+#include "audio/decoder/Simd.h"
 #include "audio/decoder/SynthesisWindow.h"
 
 #include <algorithm>
@@ -11,16 +12,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Constants of the filter bank, computed once: the window scaled to 16-bit PCM, the factors of
-// the fast 32-point DCT and the direct matrixing of the reduced banks.
+// Constants of the filter bank, computed once: the window scaled to 16-bit PCM and the direct
+// matrixing of the reduced banks.
 struct SynthesisTables {
     alignas(32) float window[512];
-    // Lee's DCT-II: for a stage of size n, factors 1 / (2 cos(pi (2i + 1) / (2n))).
-    float dct32[16];
-    float dct16[8];
-    float dct8[4];
-    float dct4[2];
-    float dct2[1];
     // Matrixing of the reduced banks: cos((M/2 + i)(2k + 1) pi / 2M) for M = 16 and 8.
     float matrix16[32][16];
     float matrix8[16][8];
@@ -30,15 +25,6 @@ struct SynthesisTables {
         // The window is stored times 65536; the output scale is 32768.
         for (int i = 0; i < 512; ++i)
             window[i] = static_cast<float>(kSynthesisWindow[i] * 0.5);
-        auto factors = [](float* out, int n) {
-            for (int i = 0; i < n / 2; ++i)
-                out[i] = static_cast<float>(1.0 / (2.0 * std::cos(kPi * (2 * i + 1) / (2.0 * n))));
-        };
-        factors(dct32, 32);
-        factors(dct16, 16);
-        factors(dct8, 8);
-        factors(dct4, 4);
-        factors(dct2, 2);
         for (int i = 0; i < 32; ++i)
             for (int k = 0; k < 16; ++k)
                 matrix16[i][k] = static_cast<float>(std::cos((8 + i) * (2 * k + 1) * kPi / 32.0));
@@ -54,38 +40,52 @@ SynthesisTables const& tables()
     return instance;
 }
 
-float const* dctFactors(SynthesisTables const& t, int n)
-{
-    switch (n) {
-    case 32: return t.dct32;
-    case 16: return t.dct16;
-    case 8: return t.dct8;
-    case 4: return t.dct4;
-    default: return t.dct2;
-    }
-}
-
-// Unnormalised DCT-II in place, X[k] = sum x[n] cos(pi (2n + 1) k / 2N), by Lee's recursion:
-// the sums give the even outputs, the weighted differences the odd ones.
+// Lee's factors for a stage of size N: 1 / (2 cos(pi (2i + 1) / 2N)), as single-precision values.
 template<int N>
-void dct(float* x, SynthesisTables const& t)
+struct LeeFactors;
+template<>
+struct LeeFactors<32> {
+    static constexpr float value[16] = { 0.50060302f, 0.505470932f, 0.515447319f, 0.531042576f, 0.553103924f,
+        0.582934976f, 0.622504115f, 0.674808323f, 0.744536281f, 0.839349627f, 0.972568214f, 1.16943991f,
+        1.4841646f, 2.05778098f, 3.40760851f, 10.1900082f };
+};
+template<>
+struct LeeFactors<16> {
+    static constexpr float value[8] = { 0.502419293f, 0.522498608f, 0.566944063f, 0.646821797f, 0.788154602f,
+        1.06067765f, 1.72244716f, 5.10114861f };
+};
+template<>
+struct LeeFactors<8> {
+    static constexpr float value[4] = { 0.509795606f, 0.601344883f, 0.899976194f, 2.56291556f };
+};
+template<>
+struct LeeFactors<4> {
+    static constexpr float value[2] = { 0.541196108f, 1.30656302f };
+};
+template<>
+struct LeeFactors<2> {
+    static constexpr float value[1] = { 0.707106769f };
+};
+
+// Unnormalised DCT-II in place, X[k] = sum x[n] cos(pi (2n + 1) k / 2N), by Lee's recursion: the
+// sums give the even outputs, the weighted differences the odd ones. Each lane is one time slot.
+template<int N>
+inline void dct(Float4* x)
 {
     if constexpr (N == 1) {
         (void)x;
-        (void)t;
     } else {
         constexpr int half = N / 2;
-        float const* factor = dctFactors(t, N);
-        float even[half];
-        float odd[half];
+        Float4 even[half];
+        Float4 odd[half];
         for (int i = 0; i < half; ++i) {
-            float a = x[i];
-            float b = x[N - 1 - i];
+            Float4 const a = x[i];
+            Float4 const b = x[N - 1 - i];
             even[i] = a + b;
-            odd[i] = (a - b) * factor[i];
+            odd[i] = (a - b) * LeeFactors<N>::value[i];
         }
-        dct<half>(even, t);
-        dct<half>(odd, t);
+        dct<half>(even);
+        dct<half>(odd);
         for (int i = 0; i < half - 1; ++i) {
             x[2 * i] = even[i];
             x[2 * i + 1] = odd[i] + odd[i + 1];
@@ -93,6 +93,20 @@ void dct(float* x, SynthesisTables const& t)
         x[N - 2] = even[half - 1];
         x[N - 1] = odd[half - 1];
     }
+}
+
+// The 64 matrixed values V[j] = sum S[k] cos((16 + j)(2k + 1) pi / 64) follow from the DCT A by
+// the symmetries of the cosine: V[0..15] = A[16..31], V[16] = 0, V[17..47] = -A[31..1], V[48] =
+// -A[0], V[49..63] = -A[1..15].
+inline Float4 matrixed(Float4 const* a, int j)
+{
+    if (j < 16)
+        return a[16 + j];
+    if (j == 16)
+        return Float4 {};
+    if (j < 48)
+        return -a[48 - j];
+    return -a[j - 48];
 }
 
 }
@@ -104,73 +118,91 @@ void SynthesisFilter::reset()
     m_newest = 0;
 }
 
-void SynthesisFilter::run(float const* samples, int subbands, int reduction, float* pcm)
+void SynthesisFilter::run(ConstSubbandRows rows, int firstSlot, int count, int subbands, int reduction, float* pcm)
 {
     if (reduction == 0)
-        runFull(samples, subbands, pcm);
+        runFull(rows, firstSlot, count, subbands, pcm);
     else
-        runReduced(samples, subbands, reduction, pcm);
+        runReduced(rows, firstSlot, count, subbands, reduction, pcm);
 }
 
-void SynthesisFilter::runFull(float const* samples, int subbands, float* pcm)
+// Four slots at a time: the DCT runs on all four (one per lane), the four V vectors join the
+// history, then each slot is windowed.
+void SynthesisFilter::runFull(ConstSubbandRows rows, int firstSlot, int count, int subbands, float* pcm)
 {
-    SynthesisTables const& t = tables();
-    alignas(32) float a[32];
-    for (int k = 0; k < 32; ++k)
-        a[k] = k < subbands ? samples[k] : 0.0f;
-    dct<32>(a, t);
+    float const* d = tables().window;
+    for (int done = 0; done < count; done += 4) {
+        int const slot = firstSlot + done;
+        int const lanes = std::min(4, count - done);
+        Float4 a[32];
+        for (int k = 0; k < 32; ++k)
+            a[k] = k < subbands ? load4(rows[k] + slot) : Float4 {};
+        dct<32>(a);
 
-    // The 64 matrixed values V[i] = sum S[k] cos((16 + i)(2k + 1) pi / 64) follow from the DCT by
-    // the symmetries of the cosine: V[0..15] = A[16..31], V[16] = 0, V[17..47] = -A[31..1] mirrored
-    // around 32, V[48] = -A[0], V[49..63] = -A[1..15].
-    m_newest = (m_newest + 15) & 15;
-    float* v = m_history[static_cast<std::size_t>(m_newest)].data();
-    for (int j = 0; j < 16; ++j)
-        v[j] = a[16 + j];
-    v[16] = 0.0f;
-    for (int j = 17; j < 48; ++j)
-        v[j] = -a[48 - j];
-    v[48] = -a[0];
-    for (int j = 49; j < 64; ++j)
-        v[j] = -a[j - 48];
-
-    // Windowing: out[j] = sum over i of V(t - 2i)[j] D[64i + j] + V(t - 2i - 1)[32 + j] D[64i + 32 + j].
-    alignas(32) float acc[32] = {};
-    for (int i = 0; i < 8; ++i) {
-        float const* recent = m_history[static_cast<std::size_t>((m_newest + 2 * i) & 15)].data();
-        float const* older = m_history[static_cast<std::size_t>((m_newest + 2 * i + 1) & 15)].data() + 32;
-        float const* d = t.window + 64 * i;
-        for (int j = 0; j < 32; ++j)
-            acc[j] += recent[j] * d[j] + older[j] * d[32 + j];
+        // Lane l becomes the vector of slot `slot + l`; the last one is the newest.
+        float* vectors[4];
+        for (int l = 0; l < 4; ++l)
+            vectors[l] = m_history[static_cast<std::size_t>((m_newest - 1 - l) & (kRing - 1))].data();
+        for (int j = 0; j < 64; j += 4) {
+            Float4 v0 = matrixed(a, j);
+            Float4 v1 = matrixed(a, j + 1);
+            Float4 v2 = matrixed(a, j + 2);
+            Float4 v3 = matrixed(a, j + 3);
+            transpose4(v0, v1, v2, v3);
+            store4(vectors[0] + j, v0);
+            store4(vectors[1] + j, v1);
+            store4(vectors[2] + j, v2);
+            store4(vectors[3] + j, v3);
+        }
+        for (int l = 0; l < lanes; ++l)
+            window((m_newest - 1 - l) & (kRing - 1), d, pcm + 32 * (done + l));
+        m_newest = (m_newest - lanes) & (kRing - 1);
     }
-    std::copy(acc, acc + 32, pcm);
+}
+
+// Windowing: out[j] = sum over i of V(t - 2i)[j] D[64i + j] + V(t - 2i - 1)[32 + j] D[64i + 32 + j].
+void SynthesisFilter::window(int newest, float const* d, float* pcm) const
+{
+    Float4 acc[8] = {};
+    for (int i = 0; i < 8; ++i) {
+        float const* recent = m_history[static_cast<std::size_t>((newest + 2 * i) & (kRing - 1))].data();
+        float const* older = m_history[static_cast<std::size_t>((newest + 2 * i + 1) & (kRing - 1))].data() + 32;
+        float const* coefficients = d + 64 * i;
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            acc[j] += load4(recent + 4 * j) * load4(coefficients + 4 * j) + load4(older + 4 * j) * load4(coefficients + 32 + 4 * j);
+    }
+    for (int j = 0; j < 8; ++j)
+        store4(pcm + 4 * j, acc[j]);
 }
 
 // The reduced banks run the same structure with M = 16 or 8 subbands, 2M matrixed values per
 // slot and every (32 / M)-th window coefficient, scaled for the same output level.
-void SynthesisFilter::runReduced(float const* samples, int subbands, int reduction, float* pcm)
+void SynthesisFilter::runReduced(ConstSubbandRows rows, int firstSlot, int count, int subbands, int reduction, float* pcm)
 {
     SynthesisTables const& t = tables();
     int const m = 32 >> reduction;
     int const step = 32 / m;
-    m_newest = (m_newest + 15) & 15;
-    float* v = m_history[static_cast<std::size_t>(m_newest)].data();
     int const used = std::min(subbands, m);
-    for (int i = 0; i < 2 * m; ++i) {
-        float sum = 0.0f;
-        for (int k = 0; k < used; ++k)
-            sum += samples[k] * (m == 16 ? t.matrix16[i][k] : t.matrix8[i][k]);
-        v[i] = sum;
-    }
     float const gain = 1.0f / static_cast<float>(step);
-    for (int j = 0; j < m; ++j) {
-        float sum = 0.0f;
-        for (int i = 0; i < 8; ++i) {
-            float const* recent = m_history[static_cast<std::size_t>((m_newest + 2 * i) & 15)].data();
-            float const* older = m_history[static_cast<std::size_t>((m_newest + 2 * i + 1) & 15)].data();
-            sum += recent[j] * t.window[(2 * m * i + j) * step] + older[m + j] * t.window[(2 * m * i + m + j) * step];
+    for (int slot = firstSlot; slot < firstSlot + count; ++slot) {
+        m_newest = (m_newest - 1) & (kRing - 1);
+        float* v = m_history[static_cast<std::size_t>(m_newest)].data();
+        for (int i = 0; i < 2 * m; ++i) {
+            float sum = 0.0f;
+            for (int k = 0; k < used; ++k)
+                sum += rows[k][slot] * (m == 16 ? t.matrix16[i][k] : t.matrix8[i][k]);
+            v[i] = sum;
         }
-        pcm[j] = sum * gain * static_cast<float>(step);
+        for (int j = 0; j < m; ++j) {
+            float sum = 0.0f;
+            for (int i = 0; i < 8; ++i) {
+                float const* recent = m_history[static_cast<std::size_t>((m_newest + 2 * i) & (kRing - 1))].data();
+                float const* older = m_history[static_cast<std::size_t>((m_newest + 2 * i + 1) & (kRing - 1))].data();
+                sum += recent[j] * t.window[(2 * m * i + j) * step] + older[m + j] * t.window[(2 * m * i + m + j) * step];
+            }
+            *pcm++ = sum * gain * static_cast<float>(step);
+        }
     }
 }
 

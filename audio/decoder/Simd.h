@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstring>
+
+namespace zd::mp3 {
+
+// Four single-precision values processed as one: the vector extension of GCC and Clang, which
+// becomes SSE on x86-64 and NEON on ARM. The hot loops of the decoder (the filter bank's DCT and
+// windowing) are written with it, so their speed does not depend on what the auto-vectorizer
+// decides; each lane computes exactly what the scalar expression would.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+
+inline Float4 load4(float const* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(float* p, Float4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline Float4 splat4(float x)
+{
+    return Float4 { x, x, x, x };
+}
+
+// Rows a, b, c, d become the columns.
+inline void transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
+{
+    Float4 const ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    Float4 const ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    Float4 const cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    Float4 const cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+}
