@@ -1,0 +1,48 @@
+#pragma once
+
+#include "scsi/transport/Cdb.h"
+
+#include <cstdint>
+
+namespace zd {
+
+// The command blocks only a recorder needs, laid out as MMC gives them (multi-byte fields
+// big-endian). The reading and tray commands come from scsi/transport/CommandBlocks.h.
+namespace mmc {
+
+inline constexpr std::uint8_t kWrite10 = 0x2A;
+inline constexpr std::uint8_t kSynchronizeCache = 0x35;
+inline constexpr std::uint8_t kReadDiscInformation = 0x51;
+inline constexpr std::uint8_t kReadTrackInformation = 0x52;
+inline constexpr std::uint8_t kSendOpcInformation = 0x54;
+inline constexpr std::uint8_t kModeSelect10 = 0x55;
+inline constexpr std::uint8_t kSendCueSheet = 0x5D;
+inline constexpr std::uint8_t kSetCdSpeed = 0xBB;
+
+// The part of the disc information the drivers read.
+inline constexpr int kDiscInformationLength = 34;
+// The part of the track information asked for; its contents are not used.
+inline constexpr int kTrackInformationLength = 16;
+// Mode page 5, the write parameters, and the length read of it.
+inline constexpr std::uint8_t kWriteParametersPage = 0x05;
+inline constexpr int kWriteParametersLength = 56;
+
+}
+
+// MODE SELECT(10) with PF set for a parameter list of `parameterLength` bytes.
+Cdb modeSelect10Cdb(int parameterLength);
+Cdb synchronizeCacheCdb();
+Cdb readDiscInformationCdb();
+// SET CD SPEED: the highest read speed, and `writeSpeedKbps` (0xFFFF asks for the maximum).
+Cdb setCdSpeedCdb(std::uint16_t writeSpeedKbps);
+// SEND OPC INFORMATION with DoOPC: the recorder calibrates its laser power on the disc.
+Cdb sendOpcCdb();
+// READ TRACK INFORMATION of the incomplete track (logical track number 0xFF).
+Cdb readTrackInformationCdb();
+// SEND CUE SHEET of `length` bytes (24-bit field).
+Cdb sendCueSheetCdb(int length);
+// WRITE(10) of `sectors` sectors at `lba`; negative addresses (lead-in, pre-gap) go as their
+// 32-bit two's complement.
+Cdb write10Cdb(int lba, int sectors);
+
+}
