@@ -2,7 +2,7 @@
 
 #include "scsi/emulated/DiscImage.h"
 #include "scsi/emulated/FaultPlan.h"
-#include "scsi/transport/DeviceChannel.h"
+#include "scsi/transport/DeviceSystem.h"
 
 #include <array>
 #include <filesystem>

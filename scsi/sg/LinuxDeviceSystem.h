@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scsi/transport/DeviceChannel.h"
+#include "scsi/transport/DeviceSystem.h"
 
 #include <filesystem>
 

@@ -3,6 +3,7 @@
 #include "core/base/Error.h"
 #include "scsi/transport/CommandBlocks.h"
 #include "scsi/transport/DeviceChannel.h"
+#include "scsi/transport/DeviceSystem.h"
 #include "scsi/transport/DeviceRecord.h"
 #include "scsi/transport/ModePage.h"
 #include "scsi/transport/ScsiRequest.h"

@@ -2,6 +2,7 @@
 
 #include "scsi/emulated/EmulatedDrive.h"
 #include "scsi/transport/DeviceChannel.h"
+#include "scsi/transport/DeviceSystem.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
