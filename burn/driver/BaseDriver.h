@@ -78,13 +78,14 @@ public:
     virtual bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, Event const& cancel) = 0;
     virtual bool finishDisc(BurnEvents& events, std::string& errorText, Event const& cancel) = 0;
 
-    // The command operations the burn job and the main window use directly.
+    // The command operations the burn job and the main window use directly (virtual so that
+    // tests can stand in for a recorder).
     enum class UnitState { Ready = 0, Failed = 1, NotReady = 2 };
-    UnitState testUnitReady();
-    bool loadOrEject(bool eject);
+    virtual UnitState testUnitReady();
+    virtual bool loadOrEject(bool eject);
     // READ DISC INFORMATION: whether the disc is blank and its capacity in frames (the last
     // possible lead-out start, 0 when the disc does not say).
-    bool checkBlankDisc(bool& blank, int& capacityFrames);
+    virtual bool checkBlankDisc(bool& blank, int& capacityFrames);
 
     // "MMC" or "RAW".
     virtual std::string name() const = 0;
