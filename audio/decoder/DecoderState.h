@@ -19,8 +19,9 @@ struct Layer3State {
     // The reservoir: main data of earlier frames, then the current frame's main data.
     alignas(16) std::uint8_t mainData[kReservoirBytes + kMaxFrameBytes + kBufferPadding] {};
     int reservoirBytes { 0 };
-    // Second halves of the last IMDCT outputs, added to the next granule (per channel, subband).
-    alignas(32) float overlap[2][32][18] {};
+    // Second halves of the last IMDCT outputs, added to the next granule: per channel, for each
+    // group of four subbands, 18 values of the four side by side.
+    alignas(32) float overlap[2][8][18][4] {};
 };
 
 // Everything one decoder instance owns.

@@ -78,9 +78,10 @@ void requantize(int const* values, int count, GranuleInfo const& gi, Scalefactor
 // left and right. `counts` are updated to the lines that may be non-zero.
 void processStereo(float (*xr)[576], int* counts, GranuleInfo const& gi, Scalefactors const& rightSf, BandEdges const& edges, FrameHeader const& header, bool lsf);
 
-// Reorders short-block lines, reduces aliasing, runs the IMDCT with overlap-add and frequency
-// inversion into slots 0..17 of the rows of subbands 0..subbands-1.
-void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges const& edges, float (*overlap)[18], int subbands, SubbandRows rows);
+// Reorders short-block lines, reduces aliasing, runs the IMDCT with overlap-add (`overlap` as
+// Layer3State keeps it for one channel) and frequency inversion into slots 0..17 of the rows of
+// subbands 0..subbands-1.
+void hybridSynthesis(float* xr, int count, GranuleInfo const& gi, BandEdges const& edges, float (*overlap)[18][4], int subbands, SubbandRows rows);
 
 // Decodes one Layer III frame (already copied into state.frame, `frameLength` bytes with its
 // padding slot) and writes its PCM. False when the frame cannot be decoded.
