@@ -115,6 +115,13 @@ TEST(CddbLookup, NoMatchAndACancelledChoiceReadNothing)
     EXPECT_TRUE(cancelled->decision.message.empty());
     EXPECT_EQ(two.requests().size(), 1u);
 
+    // A server that answers with the CDDB text alone, without the HTTP status line and headers.
+    CddbTestServer bare({ { "200 rock 0c025803 Some Artist / Some Album\r\n" } });
+    auto unframed = lookUpDisc(threeTrackDisc(), localCddbServer(bare.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    ASSERT_TRUE(unframed.ok());
+    EXPECT_EQ(unframed->decision.next, QueryNext::NoMatch);
+    EXPECT_EQ(unframed->query.code, 0);
+
     auto badToc = lookUpDisc({ {}, 0 }, localCddbServer(two.port()), chooser, sink, cancel);
     ASSERT_FALSE(badToc.ok());
     EXPECT_EQ(badToc.error().kind, ErrorKind::Invalid);

@@ -1,0 +1,35 @@
+#include "rip/import/FreeSpace.h"
+
+#include "core/strings/Language.h"
+
+#include <sys/statvfs.h>
+
+namespace zd {
+
+namespace {
+
+constexpr int kNotEnoughSpace = 250; // "Disc space is not enough for writing the temp wave files in driver %c:"
+
+}
+
+std::optional<std::uint64_t> StatvfsFreeSpace::availableBytes(std::filesystem::path const& folder) const
+{
+    std::filesystem::path probe = folder.empty() ? std::filesystem::path(".") : folder;
+    std::error_code ignored;
+    while (!std::filesystem::exists(probe, ignored) && probe.has_relative_path() && probe != probe.parent_path())
+        probe = probe.parent_path().empty() ? std::filesystem::path(".") : probe.parent_path();
+    struct statvfs info {};
+    if (::statvfs(probe.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+Status checkFreeSpace(std::uint64_t needed, std::optional<std::uint64_t> available, std::string_view tempDir)
+{
+    if (!available || *available >= kAlwaysEnoughSpace || needed < *available)
+        return {};
+    char drive = tempDir.empty() ? '/' : tempDir.front();
+    return Error::io(langFormat(kNotEnoughSpace, drive));
+}
+
+}

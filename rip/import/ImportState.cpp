@@ -1,0 +1,170 @@
+#include "rip/import/ImportState.h"
+
+#include "core/strings/Language.h"
+#include "core/text/Text.h"
+#include "rip/cache/CacheDiscId.h"
+#include "scsi/identify/DetectDevices.h"
+
+#include <algorithm>
+
+namespace zd {
+
+namespace {
+
+constexpr int kTransportNotCreated = 143; // "Error while new SCSIDriver98"
+constexpr int kNoneTicked = 220;          // "Please select at least one track."
+constexpr int kNoTracks = 264;            // "No item found, please insert an Audio CD or refresh TOC."
+
+}
+
+Result<std::unique_ptr<SCSIDriver98>> openImportTransport(Settings const& settings, DeviceEnvironment const& environment)
+{
+    auto transport = createTransport(settings, environment);
+    if (!transport)
+        return Error { ErrorKind::Device, langString(kTransportNotCreated), -1 };
+    if (auto opened = transport->open(settings.cdReader, DeviceList::All); !opened)
+        return opened.error();
+    return transport;
+}
+
+ImportState::ImportState(std::unique_ptr<SCSIDriver98> transport, DiscInfoCache cache)
+    : m_transport(std::move(transport))
+    , m_cache(std::move(cache))
+    , m_names(freshDiscNames(0))
+{
+}
+
+ImportState::~ImportState() = default;
+
+std::vector<std::string> ImportState::deviceNames() const
+{
+    std::vector<std::string> names;
+    for (auto const& device : m_transport->devices())
+        names.push_back(displayName(device));
+    return names;
+}
+
+int ImportState::selectedDevice() const { return m_transport->selectedIndex(); }
+
+Status ImportState::selectDevice(int index)
+{
+    if (auto opened = m_transport->open(index, DeviceList::All); !opened) {
+        clearDisc(opened.error().text);
+        return opened;
+    }
+    refresh();
+    return {};
+}
+
+void ImportState::clearDisc(std::string problem)
+{
+    m_names = freshDiscNames(0);
+    m_tracks.clear();
+    m_discToc = {};
+    m_cacheDiscId = 0;
+    m_tocProblem = std::move(problem);
+}
+
+void ImportState::refresh()
+{
+    clearDisc({});
+    auto lba = m_transport->readTocReply(TocAddressing::Lba);
+    if (!lba) {
+        m_tocProblem = lba.error().text;
+        return;
+    }
+    auto msf = m_transport->readTocReply(TocAddressing::Msf);
+    if (!msf) {
+        m_tocProblem = msf.error().text;
+        return;
+    }
+    DiscToc disc = discTocFrom(*msf);
+    if (auto checked = checkToc(disc); !checked) {
+        m_tocProblem = checked.error().text;
+        return;
+    }
+    if (msf->tracks.size() != lba->tracks.size() || msf->leadOut.address != lba->leadOut.address) {
+        m_tocProblem = "The drive reports the table of contents differently with logical and MSF addresses.";
+        return;
+    }
+
+    m_tracks = importTracksFrom(*lba);
+    m_discToc = std::move(disc);
+    m_cacheDiscId = computeCacheDiscId(m_discToc);
+    m_names = freshDiscNames(static_cast<int>(m_tracks.size()));
+    applyCachedInfo(m_names, m_cache.load(m_cacheDiscId, static_cast<int>(m_tracks.size())));
+}
+
+void ImportState::setTicked(int row, bool ticked)
+{
+    if (row >= 0 && static_cast<std::size_t>(row) < m_tracks.size())
+        m_tracks[static_cast<std::size_t>(row)].ticked = ticked;
+}
+
+void ImportState::setRowTitle(int row, std::string title)
+{
+    if (row >= 0 && static_cast<std::size_t>(row) < m_names.rowTitles.size())
+        m_names.rowTitles[static_cast<std::size_t>(row)] = std::move(title);
+}
+
+void ImportState::play(std::vector<int> const& rows)
+{
+    for (int row : rows) {
+        if (row >= 0 && static_cast<std::size_t>(row) < m_tracks.size())
+            m_transport->playAudio(m_tracks[static_cast<std::size_t>(row)].startLba, m_tracks[static_cast<std::size_t>(row)].endLba);
+    }
+}
+
+void ImportState::stop() { m_transport->stop(); }
+
+void ImportState::eject()
+{
+    m_transport->eject();
+    refresh();
+}
+
+Status ImportState::applyCddbRead(ReadDecision const& decision)
+{
+    return applyReadDecision(m_names, decision, m_cache, m_cacheDiscId);
+}
+
+Result<ExtractionPlan> ImportState::prepareExtraction()
+{
+    if (m_tracks.empty())
+        return Error::invalid(langString(kNoTracks));
+    stop();
+
+    ExtractionPlan plan;
+    std::int32_t afterData = 0;
+    for (auto const& track : m_tracks) {
+        if (track.ticked && track.content == TrackContent::Data)
+            plan.dataRows.push_back(track.row);
+        if (track.ticked && track.content == TrackContent::Audio) {
+            ImportJob job;
+            job.row = track.row;
+            job.startSector = track.startLba;
+            job.endSector = track.endLba;
+            job.warmUpFloor = afterData;
+            job.title = text::cutUtf8(m_names.rowTitles[static_cast<std::size_t>(track.row)], kImportTextLimit);
+            job.artist = text::cutUtf8(m_names.artist, kImportTextLimit);
+            job.album = text::cutUtf8(m_names.album, kImportTextLimit);
+            plan.jobs.push_back(std::move(job));
+        }
+        if (track.content == TrackContent::Data)
+            afterData = track.endLba;
+    }
+    if (plan.jobs.empty() && plan.dataRows.empty())
+        return Error::invalid(langString(kNoneTicked));
+    if (plan.jobs.empty())
+        return Error::invalid(text::format("Track %02d is a data track: only audio tracks can be extracted.", plan.dataRows.front() + 1));
+    return plan;
+}
+
+void ImportState::close(std::chrono::milliseconds step)
+{
+    m_cancel.set();
+    while (!m_workerFinished.waitFor(step)) {
+    }
+}
+
+}

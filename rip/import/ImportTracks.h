@@ -1,0 +1,45 @@
+#pragma once
+
+#include "rip/toc/DiscToc.h"
+#include "scsi/transport/TocReply.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zd {
+
+// One row of the import's track list: a track of the disc, data tracks included.
+struct ImportTrack {
+    int row { 0 };                 // item data: the row's index, counting from 0
+    int number { 0 };              // the track number of the table of contents
+    std::int32_t startLba { 0 };
+    std::int32_t endLba { 0 };     // the next descriptor's address
+    TrackContent content { TrackContent::Audio };
+    bool ticked { false };
+
+    std::int32_t sectors() const { return endLba - startLba; }
+};
+
+// Whether a descriptor describes a data track: CONTROL bit 2 (MMC READ TOC, 0x04 of the
+// ADR/CONTROL byte), or 0x40, where the same bit lies when a drive reports CONTROL in the high
+// half as the Q sub-channel carries it (Red Book).
+TrackContent trackContentOf(std::uint8_t adrControl);
+
+// The rows of a table of contents read with logical addresses: one per track, unticked.
+std::vector<ImportTrack> importTracksFrom(TocReply const& toc);
+
+// The table of contents the disc ids are computed from, taken from the reply read with MSF
+// addresses.
+DiscToc discTocFrom(TocReply const& toc);
+
+// The row's "#" column: "%02d" of row + 1.
+std::string trackNumberText(int row);
+// The row's Length column: "%02d:%02d" of whole minutes and seconds.
+std::string trackLengthText(std::int32_t sectors);
+
+// The status text of the selection: string 265 for an empty list, 246 when nothing is ticked,
+// else 245 with the count and the total length as minutes, seconds and frames.
+std::string selectionTotalsText(std::vector<ImportTrack> const& tracks);
+
+}
