@@ -1,0 +1,314 @@
+// What both drivers share: the readiness, tray and disc questions, the busy retries of a command,
+// the wait for the recorder at the end, the job checks, and the factory.
+#include "burn/driver/ScriptedRecorder.h"
+#include "core/strings/Language.h"
+#include "scsi/emulated/FaultPlan.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd;
+using namespace zd::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint8_t kWrite10 = 0x2A;
+
+std::vector<std::uint8_t> frames(int count, std::uint8_t value = 0x5A)
+{
+    return std::vector<std::uint8_t>(static_cast<std::size_t>(count) * 2352, value);
+}
+
+// Sense data with an additional length shorter than a full fixed-format reply.
+SenseData shortSense(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq, std::uint8_t additionalLength)
+{
+    std::array<std::uint8_t, 16> bytes {};
+    bytes[0] = 0x70;
+    bytes[2] = key;
+    bytes[7] = additionalLength;
+    bytes[12] = asc;
+    bytes[13] = ascq;
+    return SenseData::fromBytes(bytes);
+}
+
+}
+
+TEST(BaseDriver, TestUnitReadyFromStatusAndSenseKey)
+{
+    struct Case {
+        char const* what;
+        std::optional<Fault> fault;
+        BaseDriver::UnitState state;
+    };
+    Case const cases[] = {
+        { "good status", std::nullopt, BaseDriver::UnitState::Ready },
+        { "no medium", Fault::checkCondition(0x00, 1, SenseData::make(2, 0x3A, 0)), BaseDriver::UnitState::NotReady },
+        { "becoming ready", Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x01)), BaseDriver::UnitState::NotReady },
+        { "medium changed", Fault::checkCondition(0x00, 1, SenseData::make(6, 0x28, 0)), BaseDriver::UnitState::Ready },
+        { "hardware error", Fault::checkCondition(0x00, 1, SenseData::make(4, 0x44, 0)), BaseDriver::UnitState::Failed },
+        { "transport failure", Fault::failedTransfer(0x00, 1), BaseDriver::UnitState::Failed },
+    };
+    for (auto const& c : cases) {
+        ScriptedRecorder recorder;
+        if (c.fault)
+            recorder.planFault(*c.fault);
+        EXPECT_EQ(recorder.driver->testUnitReady(), c.state) << c.what;
+    }
+}
+
+TEST(BaseDriver, LoadOrEjectSendsStartStopUnit)
+{
+    ScriptedRecorder recorder;
+    EXPECT_TRUE(recorder.driver->loadOrEject(true));
+    EXPECT_TRUE(recorder.driver->loadOrEject(false));
+    recorder.planFault(Fault::checkCondition(0x1B, 1, SenseData::make(5, 0x53, 0x02)));
+    EXPECT_FALSE(recorder.driver->loadOrEject(true)) << "removal prevented";
+    auto sent = recorder.withOpcode(0x1B);
+    ASSERT_EQ(sent.size(), 2u) << "the refused command never reached the handler";
+    EXPECT_EQ(sent[0].cdb, (Cdb { 0x1B, 0, 0, 0, 0x02, 0 }));
+    EXPECT_EQ(sent[1].cdb, (Cdb { 0x1B, 0, 0, 0, 0x03, 0 }));
+}
+
+TEST(BaseDriver, CheckBlankDiscReadsDiscInformation)
+{
+    ScriptedRecorder recorder;
+    bool blank = false;
+    int capacity = -1;
+    ASSERT_TRUE(recorder.driver->checkBlankDisc(blank, capacity));
+    EXPECT_TRUE(blank);
+    EXPECT_EQ(capacity, 359849);
+    EXPECT_EQ(recorder.withOpcode(0x51).at(0).cdb, (Cdb { 0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0 }));
+
+    recorder.discInformation[2] = 0x0E; // complete disc, last session complete
+    recorder.discInformation[21] = recorder.discInformation[22] = recorder.discInformation[23] = 0xFF;
+    ASSERT_TRUE(recorder.driver->checkBlankDisc(blank, capacity));
+    EXPECT_FALSE(blank);
+    EXPECT_EQ(capacity, 0);
+
+    recorder.planFault(Fault::mediumNotPresent());
+    EXPECT_FALSE(recorder.driver->checkBlankDisc(blank, capacity));
+}
+
+TEST(BaseDriver, BusyLongWriteIsSentAgainAfter100Milliseconds)
+{
+    for (std::uint8_t ascq : { 0x07, 0x08 }) {
+        ScriptedRecorder recorder;
+        recorder.setTracks({ 1000 });
+        RecordedEvents events;
+        std::string error;
+        Event cancel;
+        ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel));
+        recorder.commands.clear();
+        recorder.planFault(Fault::checkCondition(kWrite10, 1, SenseData::make(2, 0x04, ascq), 5));
+        auto audio = frames(25);
+        EXPECT_TRUE(recorder.driver->writeSectors(0, audio.data(), audio.size(), cancel)) << int(ascq);
+        EXPECT_EQ(recorder.pauses.lengths, std::vector<std::chrono::milliseconds>(5, 100ms)) << "five pauses of 100 ms";
+        EXPECT_EQ(recorder.drive->commandCount(kWrite10), 6);
+        auto written = recorder.withOpcode(kWrite10);
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].data, audio) << "the same data goes again";
+        EXPECT_TRUE(events.withPrefix("log").empty()) << "a busy recorder is no error";
+    }
+}
+
+TEST(BaseDriver, RejectedWritesLogTheSenseLine)
+{
+    struct Case {
+        char const* what;
+        Fault fault;
+        std::vector<std::string> log;
+    };
+    Case const cases[] = {
+        { "medium error", Fault::checkCondition(kWrite10, 1, SenseData::make(3, 0x0C, 0x00)),
+            { "log! Error: sense key = 03,sense code = 0c,qual_code = 00\r\n" } },
+        { "not ready, but not busy writing", Fault::checkCondition(kWrite10, 1, SenseData::make(2, 0x04, 0x01)),
+            { "log! Error: sense key = 02,sense code = 04,qual_code = 01\r\n" } },
+        { "busy, but a sense too short to say so", Fault::checkCondition(kWrite10, 1, shortSense(2, 0x04, 0x08, 5)),
+            { "log! Error: sense key = 02,sense code = 04,qual_code = 08\r\n" } },
+        { "transport failure", Fault::failedTransfer(kWrite10, 1), {} },
+    };
+    for (auto const& c : cases) {
+        ScriptedRecorder recorder;
+        recorder.setTracks({ 1000 });
+        RecordedEvents events;
+        std::string error;
+        Event cancel;
+        ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel));
+        events.calls.clear();
+        recorder.planFault(c.fault);
+        auto audio = frames(25);
+        EXPECT_FALSE(recorder.driver->writeSectors(0, audio.data(), audio.size(), cancel)) << c.what;
+        EXPECT_EQ(recorder.drive->commandCount(kWrite10), 1) << c.what;
+        EXPECT_EQ(events.calls, c.log) << c.what;
+        EXPECT_TRUE(error.empty());
+    }
+}
+
+TEST(BaseDriver, BusyWaitEndsOnCancelAndAfterFiveMinutes)
+{
+    ScriptedRecorder recorder;
+    recorder.planFault(Fault::checkCondition(kWrite10, 1, SenseData::make(2, 0x04, 0x08), 0));
+    Event cancel;
+    recorder.pauses.onPause = [&](int count) {
+        if (count == 2)
+            cancel.set();
+    };
+    auto audio = frames(10);
+    EXPECT_FALSE(recorder.driver->writeSectors(-150, audio.data(), audio.size(), cancel));
+    EXPECT_EQ(recorder.pauses.lengths.size(), 2u);
+    EXPECT_EQ(recorder.drive->commandCount(kWrite10), 2);
+
+    // A recorder that never stops being busy: given up after 3000 tries, five minutes of pauses.
+    ScriptedRecorder hung;
+    hung.setTracks({ 1000 });
+    hung.planFault(Fault::checkCondition(kWrite10, 1, SenseData::make(2, 0x04, 0x08), 0));
+    RecordedEvents events;
+    std::string error;
+    Event never;
+    ASSERT_TRUE(hung.driver->prepareDisc(events, error, never));
+    events.calls.clear();
+    EXPECT_FALSE(hung.driver->writeSectors(0, audio.data(), audio.size(), never));
+    EXPECT_EQ(hung.drive->commandCount(kWrite10), BaseDriver::kBusyTries);
+    EXPECT_EQ(hung.pauses.lengths.size(), static_cast<std::size_t>(BaseDriver::kBusyTries - 1));
+    EXPECT_EQ(events.calls, (std::vector<std::string> { "log! Error: sense key = 02,sense code = 04,qual_code = 08\r\n" }));
+}
+
+TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
+{
+    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+        // Not ready three times: three pauses of a second, then the cache is flushed.
+        ScriptedRecorder recorder(kind);
+        recorder.setLeadInStart({ 99, 58, 0 });
+        recorder.setTracks({ 400 });
+        RecordedEvents events;
+        std::string error;
+        Event cancel;
+        ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel) && recorder.driver->startDisc(events, error, cancel));
+        auto audio = frames(400);
+        ASSERT_TRUE(recorder.driver->writeSectors(0, audio.data(), audio.size(), cancel));
+        recorder.driver->leadOutStart = 400;
+        for (int i = 0; i < 3; ++i)
+            recorder.testUnitReadyAnswers.push_back(SenseData::make(2, 0x04, 0x08));
+        recorder.pauses.lengths.clear();
+        ASSERT_TRUE(recorder.driver->finishDisc(events, error, cancel)) << error;
+        EXPECT_EQ(recorder.pauses.lengths, std::vector<std::chrono::milliseconds>(3, 1000ms));
+        EXPECT_EQ(recorder.withOpcode(0x00).size(), 4u);
+
+        // Never ready: given up after ten minutes with a clear text, the disc not ejected.
+        ScriptedRecorder stuck(kind);
+        stuck.setLeadInStart({ 99, 58, 0 });
+        stuck.setTracks({ 400 });
+        error.clear();
+        ASSERT_TRUE(stuck.driver->prepareDisc(events, error, cancel) && stuck.driver->startDisc(events, error, cancel));
+        ASSERT_TRUE(stuck.driver->writeSectors(0, audio.data(), audio.size(), cancel));
+        stuck.driver->leadOutStart = 400;
+        stuck.planFault(Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x08), 0));
+        stuck.pauses.lengths.clear();
+        EXPECT_FALSE(stuck.driver->finishDisc(events, error, cancel));
+        EXPECT_EQ(error, "The recorder did not become ready within 10 minutes while closing the disc. The disc may not be readable.");
+        EXPECT_EQ(stuck.pauses.lengths.size(), static_cast<std::size_t>(BaseDriver::kReadyChecks));
+        EXPECT_TRUE(stuck.withOpcode(0x1B).empty());
+
+        // Cancelled while waiting: no text, no eject.
+        ScriptedRecorder cancelled(kind);
+        cancelled.setLeadInStart({ 99, 58, 0 });
+        cancelled.setTracks({ 400 });
+        error.clear();
+        ASSERT_TRUE(cancelled.driver->prepareDisc(events, error, cancel) && cancelled.driver->startDisc(events, error, cancel));
+        ASSERT_TRUE(cancelled.driver->writeSectors(0, audio.data(), audio.size(), cancel));
+        cancelled.driver->leadOutStart = 400;
+        cancelled.planFault(Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x08), 0));
+        cancelled.pauses.onPause = [&](int count) {
+            if (count == 4)
+                cancel.set();
+        };
+        cancelled.pauses.lengths.clear();
+        EXPECT_FALSE(cancelled.driver->finishDisc(events, error, cancel));
+        EXPECT_TRUE(error.empty()) << error;
+        EXPECT_EQ(cancelled.pauses.lengths.size(), 4u);
+        EXPECT_TRUE(cancelled.withOpcode(0x1B).empty());
+        cancel.reset();
+    }
+}
+
+TEST(BaseDriver, FailedCacheFlushIsAnError)
+{
+    ScriptedRecorder recorder;
+    recorder.setTracks({ 400 });
+    RecordedEvents events;
+    std::string error;
+    Event cancel;
+    ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel) && recorder.driver->startDisc(events, error, cancel));
+    recorder.synchronizeCacheAnswer = SenseData::make(3, 0x0C, 0x00);
+    events.calls.clear();
+    EXPECT_FALSE(recorder.driver->finishDisc(events, error, cancel));
+    EXPECT_EQ(error, "The recorder could not close the disc: sense 03/0C/00 (medium error).");
+    EXPECT_EQ(events.withPrefix("log!"), (std::vector<std::string> { "log! Error: sense key = 03,sense code = 0c,qual_code = 00\r\n" }));
+    EXPECT_TRUE(recorder.withOpcode(0x1B).empty()) << "the burn job ejects after an error";
+}
+
+TEST(BaseDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)
+{
+    struct Case {
+        char const* what;
+        std::vector<int> frames;
+        std::string error;
+    };
+    Case const cases[] = {
+        { "no tracks", {}, langString(287) },
+        { "100 tracks", std::vector<int>(100, 300),
+            "An audio CD holds at most 99 tracks, but 100 are to be burned. Uncheck some tracks, or burn them on two discs." },
+        { "a track of no frames", { 300, 0 }, "Track 2 is shorter than one CD frame (1/75 second) and cannot be burned." },
+    };
+    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+        for (auto const& c : cases) {
+            ScriptedRecorder recorder(kind);
+            recorder.setTracks(c.frames);
+            RecordedEvents events;
+            std::string error;
+            Event cancel;
+            EXPECT_FALSE(recorder.driver->prepareDisc(events, error, cancel)) << c.what;
+            EXPECT_EQ(error, c.error);
+            EXPECT_TRUE(recorder.commands.empty()) << c.what;
+        }
+        // 99 tracks are fine.
+        ScriptedRecorder recorder(kind);
+        recorder.setTracks(std::vector<int>(99, 300));
+        RecordedEvents events;
+        std::string error;
+        Event cancel;
+        EXPECT_TRUE(recorder.driver->prepareDisc(events, error, cancel)) << error;
+    }
+}
+
+TEST(BaseDriver, ACancelledJobEndsWithoutTextOrCommand)
+{
+    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+        ScriptedRecorder recorder(kind);
+        recorder.setTracks({ 1000 });
+        RecordedEvents events;
+        std::string error;
+        Event cancel(Event::Initially::Set);
+        auto audio = frames(25);
+        EXPECT_FALSE(recorder.driver->prepareDisc(events, error, cancel));
+        EXPECT_FALSE(recorder.driver->startDisc(events, error, cancel));
+        EXPECT_FALSE(recorder.driver->writeSectors(0, audio.data(), audio.size(), cancel));
+        EXPECT_FALSE(recorder.driver->finishDisc(events, error, cancel));
+        EXPECT_TRUE(error.empty());
+        EXPECT_TRUE(recorder.commands.empty());
+    }
+}
+
+TEST(RecorderDriverFactory, KindNameTransportAndCdTextFlag)
+{
+    ScriptedRecorder recorder;
+    auto mmc = createRecorderDriver({ RecorderDriverKind::Mmc, true, recorder.transport.get() });
+    EXPECT_EQ(mmc->name(), "MMC");
+    EXPECT_TRUE(mmc->cdTextCapable);
+    EXPECT_EQ(mmc->transport(), recorder.transport.get());
+    auto raw = createRecorderDriver({ RecorderDriverKind::Raw, false, nullptr });
+    EXPECT_EQ(raw->name(), "RAW");
+    EXPECT_FALSE(raw->cdTextCapable);
+    EXPECT_EQ(raw->transport(), nullptr);
+    EXPECT_EQ(raw->testUnitReady(), BaseDriver::UnitState::Failed) << "no transport: no command, no crash";
+}
