@@ -9,6 +9,7 @@ int runLayout(Args&);
 int runSearch(Args&);
 int runDecode(Args&);
 int runTone(Args&);
+int runBurn(Args&);
 int runCddbQuery(Args&);
 int runDevices(Args&);
 int runToc(Args&);
@@ -65,6 +66,21 @@ constexpr Command table[] = {
         "  --normalize  scan the inputs for their peaks and apply the normalization gains\n"
         "  --start      begin SECONDS into each input, as the mini player does\n",
         runDecode },
+    { "burn", "burn files and playlists to an audio CD",
+        "usage: zudevadud-cli burn [--device N] [--simulate] [--speed 1|2|4|8|12|max] [--normalize]\n"
+        "                          [--cd-text] [--title T --artist A] [--raw] [--yes] FILE|PLAYLIST...\n"
+        "\n"
+        "Burns the files disc-at-once on the recorder (the writer of the 'recorder' setting, or\n"
+        "device N of 'zudevadud-cli devices'). Where no recorder is attached the emulated drive\n"
+        "writes the disc as a BIN/CUE image in the ImageDir folder.\n"
+        "  --simulate   a test write: the recorder writes nothing\n"
+        "  --speed      writing speed (default 2)\n"
+        "  --normalize  scan the tracks and bring their peaks to the normalization target\n"
+        "  --cd-text    write CD-TEXT: the album --title and --artist, each track's title and artist\n"
+        "  --raw        use the raw-mode driver for this burn\n"
+        "  --yes        answer yes to over-burning a layout longer than the disc's standard size\n"
+        "Ctrl-C cancels: the recorder stops and no image is left that looks complete.\n",
+        runBurn },
     { "tone", "write a sine tone as a WAV file",
         "usage: zudevadud-cli tone -o OUT.wav [--seconds 10] [--hz 440] [--rate 44100] [--channels 2]\n"
         "\n"

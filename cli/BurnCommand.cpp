@@ -1,0 +1,249 @@
+#include "burn/driver/RecorderDriverFactory.h"
+#include "burn/job/BurnJob.h"
+#include "cli/Args.h"
+#include "cli/DeviceAccess.h"
+#include "cli/LayoutLoading.h"
+#include "core/app/Application.h"
+#include "core/strings/Language.h"
+#include "core/text/Text.h"
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <mutex>
+#include <unistd.h>
+
+namespace zd::cli {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<bool> interrupted { false };
+
+extern "C" void onInterrupt(int) { interrupted = true; }
+
+std::string oneLine(std::string const& text)
+{
+    std::string line(text::trim(text));
+    for (char& c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return line;
+}
+
+// Answers the burn's questions from the command line's flags: nobody sits at a terminal that a
+// script runs, so Retry is never chosen and the over-burn question takes --yes.
+class FlagAnswers final : public BurnQuestions {
+public:
+    explicit FlagAnswers(bool overBurn) : m_overBurn(overBurn) { }
+    bool retryNotReady() override
+    {
+        std::cerr << oneLine(langString(160)) << '\n';
+        return false;
+    }
+    bool retryWrittenDisc() override
+    {
+        std::cerr << oneLine(langString(158)) << '\n';
+        return false;
+    }
+    bool overBurn() override
+    {
+        std::cerr << oneLine(langString(214)) << (m_overBurn ? " (yes: --yes)\n" : " (no: give --yes to try)\n");
+        return m_overBurn;
+    }
+
+private:
+    bool m_overBurn;
+};
+
+// Keeps the latest progress for the status line and prints log lines as they come. The status
+// line is redrawn in place only on a terminal; a script's log gets the log lines alone.
+class ProgressLine final : public BurnJobEvents {
+public:
+    ProgressLine() : m_terminal(::isatty(2) != 0) { }
+
+    void stageChanged(BurnStage stage) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_stage = stage;
+        m_permille = 0;
+        m_stageStart = std::chrono::steady_clock::now();
+    }
+    void scanProgress(std::uint64_t n, std::uint64_t d) override { setPermille(permille(n, d)); }
+    void trackProgress(std::uint64_t n, std::uint64_t d) override { setPermille(permille(n, d)); }
+    void leadInProgress(long n, long d) override { setPermille(permille(static_cast<std::uint64_t>(std::max(n, 0L)), static_cast<std::uint64_t>(std::max(d, 0L)))); }
+    void closingProgress(long n, long d) override { setPermille(permille(static_cast<std::uint64_t>(std::max(n, 0L)), static_cast<std::uint64_t>(std::max(d, 0L)))); }
+    void logLine(std::string const& text, bool error) override
+    {
+        std::lock_guard lock(m_mutex);
+        std::string line = logLineNow(oneLine(text));
+        std::cerr << (m_terminal ? "\r\033[K" : "") << (error ? "error: " : "") << line.substr(0, line.size() - 2) << '\n';
+    }
+    void failed(std::string const& text) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_failure = oneLine(text);
+    }
+    void succeeded(std::string const& headline, std::string const& details) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_success = headline + "\n" + details;
+    }
+
+    void print(std::chrono::steady_clock::time_point started)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_terminal)
+            return;
+        static char const* const names[] = { "Normalizing audio data", "Writing table of content", "Burning track data", "Closing CD" };
+        auto now = std::chrono::steady_clock::now();
+        auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started).count();
+        auto inStage = std::chrono::duration_cast<std::chrono::seconds>(now - m_stageStart).count();
+        std::string eta = m_permille > 0 && m_permille < 1000
+            ? text::format("  ETA %02d:%02d", static_cast<int>(inStage * (1000 - m_permille) / m_permille / 60), static_cast<int>(inStage * (1000 - m_permille) / m_permille % 60))
+            : std::string();
+        std::cerr << "\r\033[K" << names[static_cast<int>(m_stage)] << "  " << permilleText(m_permille)
+                  << text::format("  %02d:%02d", static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60)) << eta << std::flush;
+    }
+
+    std::string failure()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
+    std::string success()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_success;
+    }
+
+private:
+    void setPermille(int value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_permille = value;
+    }
+
+    std::mutex m_mutex;
+    BurnStage m_stage { BurnStage::TableOfContents };
+    int m_permille { 0 };
+    std::chrono::steady_clock::time_point m_stageStart { std::chrono::steady_clock::now() };
+    std::string m_failure;
+    std::string m_success;
+    bool m_terminal;
+};
+
+std::optional<int> speedIndexOf(std::string const& speed)
+{
+    static char const* const steps[] = { "1", "2", "4", "8", "12", "max" };
+    for (int i = 0; i < 6; ++i) {
+        if (speed == steps[i] || speed == std::string(steps[i]) + "x")
+            return i;
+    }
+    return std::nullopt;
+}
+
+}
+
+int runBurn(Args& args)
+{
+    auto device = args.intOption("--device");
+    bool simulate = args.flag("--simulate");
+    auto speed = args.option("--speed");
+    bool normalize = args.flag("--normalize");
+    bool cdText = args.flag("--cd-text");
+    bool raw = args.flag("--raw");
+    bool yes = args.flag("--yes");
+    auto title = args.option("--title");
+    auto artist = args.option("--artist");
+    auto inputs = args.positionals();
+    if (args.failed())
+        return usageError("burn", args.error());
+    if (inputs.empty())
+        return usageError("burn", "name the files or playlists to burn");
+    std::optional<int> speedIndex = speed ? speedIndexOf(*speed) : std::optional<int> { 2 };
+    if (!speedIndex)
+        return usageError("burn", "--speed is 1, 2, 4, 8, 12 or max");
+
+    Startup startup = startUp(AppPaths::forRunningProgram());
+    Settings& settings = startup.settings;
+
+    LoadedLayout loaded;
+    loadLayout(inputs, settings.mp3DecoderWatchDog, loaded);
+    if (loaded.failures)
+        return fail("some files cannot be burned (see above); nothing was written");
+    std::vector<BurnTrack> tracks;
+    for (auto const* entry : loaded.layout.checkedEntries())
+        tracks.push_back(BurnTrack::fromEntry(*entry));
+    if (tracks.empty())
+        return fail(langString(287));
+
+    auto opened = openDevice(settings, device, DefaultDevice::Recorder);
+    if (!opened.ok())
+        return fail(opened.error().text);
+    DeviceRecord const& recorder = opened->device();
+    if (!recorder.writer)
+        return fail(langString(178));
+    DriverChoice choice = raw ? DriverChoice::MmcRaw : static_cast<DriverChoice>(settings.driver < 0 || settings.driver > 2 ? 0 : settings.driver);
+    RecorderDriverHolder holder = chooseRecorderDriver(choice, recorder.product);
+    std::unique_ptr<BaseDriver> driver = createRecorderDriver(holder);
+    if (!driver)
+        return fail(langString(144));
+    driver->attach(opened->transport.get());
+
+    BurnSettings burn;
+    burn.simulate = simulate;
+    burn.speedIndex = *speedIndex;
+    burn.normalize = normalize;
+    burn.levels = { settings.normalizeAdvance != 0, settings.normalizeRatio, settings.maxRatio, settings.minRatio };
+    burn.burnProof = settings.burnProof != 0;
+    burn.checkBufferCapacity = settings.checkBufferCapacity != 0;
+    // The flag is the box: ticked, CD-TEXT is written, as a forced choice would be.
+    burn.writeCdText = cdText;
+    burn.forceCdText = cdText;
+    burn.resyncLimit = settings.mp3DecoderWatchDog;
+    burn.albumTitle = title.value_or(settings.albumTitle);
+    burn.albumArtist = artist.value_or(settings.albumArtist);
+
+    ProgressLine progress;
+    BurnJob job(*driver, std::move(tracks), burn, progress);
+    FlagAnswers answers(yes);
+    auto check = job.checkDisc(answers);
+    if (check.outcome == DiscCheckResult::Outcome::Failed)
+        return fail(oneLine(check.text));
+    if (check.outcome == DiscCheckResult::Outcome::Declined)
+        return fail("nothing was written");
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    auto started = std::chrono::steady_clock::now();
+    job.start();
+    while (true) {
+        BurnState state = job.state();
+        if (state == BurnState::Success || state == BurnState::Error || state == BurnState::Cancelled)
+            break;
+        if (interrupted.exchange(false))
+            job.cancel();
+        progress.print(started);
+        std::this_thread::sleep_for(200ms);
+    }
+    BurnState end = job.wait();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (::isatty(2))
+        std::cerr << "\r\033[K";
+    switch (end) {
+    case BurnState::Success: {
+        std::cout << progress.success() << '\n';
+        return 0;
+    }
+    case BurnState::Cancelled:
+        return fail("The progress was canceled!", 130);
+    default:
+        return fail(progress.failure().empty() ? "An error occured during processing." : progress.failure());
+    }
+}
+
+}
