@@ -2,6 +2,7 @@
 #include "audio/feed/Mp3Feeds.h"
 #include "audio/normalize/NormalizePass.h"
 #include "support/Run.h"
+#include "FeedReports.h"
 #include "support/TempDir.h"
 #include "support/WavFile.h"
 
@@ -13,13 +14,6 @@ using namespace zd;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Reports : FeedEvents {
-    std::vector<std::string> failures;
-    std::vector<std::uint64_t> progressed;
-    void failed(std::string const& text) override { failures.push_back(text); }
-    void progress(std::uint64_t bytes) override { progressed.push_back(bytes); }
-};
 
 class Mp3Feed : public ::testing::Test {
 protected:
@@ -54,18 +48,12 @@ protected:
         return samples;
     }
 
-    std::vector<std::unique_ptr<PcmBlock>> drain()
-    {
-        std::vector<std::unique_ptr<PcmBlock>> blocks;
-        while (auto block = queue.pop(0ms))
-            blocks.push_back(std::move(block));
-        return blocks;
-    }
+    std::vector<std::unique_ptr<PcmBlock>> drain() { return test::drainQueue(queue); }
 
     test::TempDir dir;
     PcmQueue queue;
     Event stop;
-    Reports reports;
+    test::FeedReports reports;
     FeedTarget target { queue, stop, reports };
 };
 

@@ -1,4 +1,5 @@
 #include "audio/feed/WavFeeds.h"
+#include "FeedReports.h"
 #include "support/TempDir.h"
 #include "support/WavFile.h"
 
@@ -11,27 +12,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Reports : FeedEvents {
-    std::vector<std::string> failures;
-    std::vector<std::uint64_t> progressed;
-    void failed(std::string const& text) override { failures.push_back(text); }
-    void progress(std::uint64_t bytes) override { progressed.push_back(bytes); }
-};
-
 struct Feed {
     test::TempDir dir;
     PcmQueue queue;
     Event stop;
-    Reports reports;
+    test::FeedReports reports;
     FeedTarget target { queue, stop, reports };
 
-    std::vector<std::unique_ptr<PcmBlock>> drain()
-    {
-        std::vector<std::unique_ptr<PcmBlock>> blocks;
-        while (auto block = queue.pop(0ms))
-            blocks.push_back(std::move(block));
-        return blocks;
-    }
+    std::vector<std::unique_ptr<PcmBlock>> drain() { return test::drainQueue(queue); }
 };
 
 // Stereo frames of a kind-2 block before its zero padding (the test signals have no zero frame).
