@@ -1,5 +1,7 @@
 #include "audio/decoder/PcmOutput.h"
 
+#include "audio/decoder/Simd.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,7 +22,8 @@ inline std::uint8_t toEightBit(float value)
     return static_cast<std::uint8_t>((toSample(value) >> 8) + 128);
 }
 
-// Stores `count` values of one channel, or of two channels interleaved (left first).
+// Stores `count` values of one channel, or of two channels interleaved (left first). The 16-bit
+// forms take four values per channel at a time; `count` is a multiple of eight.
 void storeMono(DecoderState const& state, float const* pcm, int count, PcmSink& sink)
 {
     if (state.eightBit) {
@@ -29,8 +32,12 @@ void storeMono(DecoderState const& state, float const* pcm, int count, PcmSink& 
             out[i] = toEightBit(pcm[i]);
     } else {
         auto* out = static_cast<std::int16_t*>(sink.base) + sink.written;
-        for (int i = 0; i < count; ++i)
-            out[i] = static_cast<std::int16_t>(toSample(pcm[i]));
+        for (int i = 0; i < count; i += 8) {
+            Int4 const a = toSamples4(load4(pcm + i));
+            Int4 const b = toSamples4(load4(pcm + i + 4));
+            UInt4 const packed = pack16(__builtin_shufflevector(a, b, 0, 2, 4, 6), __builtin_shufflevector(a, b, 1, 3, 5, 7));
+            std::memcpy(out + i, &packed, sizeof packed);
+        }
     }
     sink.written += count;
 }
@@ -45,9 +52,9 @@ void storeStereo(DecoderState const& state, float const* left, float const* righ
         }
     } else {
         auto* out = static_cast<std::int16_t*>(sink.base) + sink.written;
-        for (int i = 0; i < count; ++i) {
-            out[2 * i] = static_cast<std::int16_t>(toSample(left[i]));
-            out[2 * i + 1] = static_cast<std::int16_t>(toSample(right[i]));
+        for (int i = 0; i < count; i += 4) {
+            UInt4 const packed = pack16(toSamples4(load4(left + i)), toSamples4(load4(right + i)));
+            std::memcpy(out + 2 * i, &packed, sizeof packed);
         }
     }
     sink.written += 2 * count;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstring>
 
 namespace zd::mp3 {
@@ -10,6 +11,7 @@ namespace zd::mp3 {
 // decides; each lane computes exactly what the scalar expression would.
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int __attribute__((vector_size(16)));
+using UInt4 = unsigned __attribute__((vector_size(16)));
 
 inline Float4 load4(float const* p)
 {
@@ -26,6 +28,23 @@ inline void store4(float* p, Float4 v)
 inline Float4 splat4(float x)
 {
     return Float4 { x, x, x, x };
+}
+
+// Clamps to the 16-bit range and truncates toward zero (the written form of `x > lo ? x : lo`
+// compiles to a single max instruction).
+inline Int4 toSamples4(Float4 x)
+{
+    Float4 const lo = splat4(-32768.0f);
+    Float4 const hi = splat4(32767.0f);
+    x = x > lo ? x : lo;
+    x = x < hi ? x : hi;
+    return __builtin_convertvector(x, Int4);
+}
+
+// Two 16-bit values in each 32-bit lane, `low` first in memory (little-endian).
+inline UInt4 pack16(Int4 low, Int4 high)
+{
+    return (std::bit_cast<UInt4>(low) & 0xFFFFu) | (std::bit_cast<UInt4>(high) << 16);
 }
 
 // Rows a, b, c, d become the columns.
