@@ -72,10 +72,17 @@ struct Settings {
     // and the disc image it plays; empty until it has recorded one.
     int imageRecorder { 1 };
     std::string imageDisc;
+    // Where the emulated recorder writes the discs it closes, and the minutes (74 or 80) of the
+    // blank discs it takes.
+    std::string imageDir;
+    int imageCapacity { 80 };
 
     // The defaults that depend on where the program lives.
     static Settings defaults(AppPaths const& paths);
 };
+
+// The user's music folder ($XDG_MUSIC_DIR, else $HOME/Music) + "/Zudevadud Images".
+std::string defaultImageDir();
 
 inline constexpr int kMinRetryTimes = 1;
 inline constexpr int kDefaultRetryTimes = 5;

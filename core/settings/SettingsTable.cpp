@@ -2,6 +2,8 @@
 
 #include "core/app/AppPaths.h"
 
+#include <cstdlib>
+
 namespace zd {
 
 namespace {
@@ -70,6 +72,8 @@ SettingKey const table[] = {
     { "MISC", "AlbumArtist", &S::albumArtist, Yes, kShortLimit },
     { "Misc", "ImageRecorder", &S::imageRecorder },
     { "Misc", "ImageDisc", &S::imageDisc },
+    { "Misc", "ImageDir", &S::imageDir },
+    { "Misc", "ImageCapacity", &S::imageCapacity },
 };
 
 }
@@ -83,7 +87,17 @@ Settings Settings::defaults(AppPaths const& paths)
     settings.language = (paths.appDir / "Language" / "lang_eng.ini").string();
     settings.skin = (paths.appDir / "Skins" / "marble.ini").string();
     settings.helpFile = (paths.appDir / "Help" / "lang_eng.html").string();
+    settings.imageDir = defaultImageDir();
     return settings;
+}
+
+std::string defaultImageDir()
+{
+    char const* music = std::getenv("XDG_MUSIC_DIR");
+    if (music && *music)
+        return std::string(music) + "/Zudevadud Images";
+    char const* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/Music/Zudevadud Images";
 }
 
 void clampDeviceChoice(Settings& settings, int deviceCount)

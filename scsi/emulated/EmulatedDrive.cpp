@@ -42,6 +42,8 @@ EmulatedDrive::EmulatedDrive(EmulatedIdentity identity, std::filesystem::path di
     m_state.discSource = std::move(discSource);
     loadDiscInto(m_state);
     installReaderCommands(*this);
+    if (m_identity.writer)
+        enableRecorder();
 }
 
 std::unique_ptr<DeviceChannel> EmulatedDrive::connect()
@@ -53,6 +55,13 @@ void EmulatedDrive::setHandler(std::uint8_t opcode, Handler handler)
 {
     std::lock_guard lock(m_mutex);
     m_handlers[opcode] = std::move(handler);
+}
+
+EmulatedDrive::Handler EmulatedDrive::handlerOf(std::uint8_t opcode) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_handlers.find(opcode);
+    return found == m_handlers.end() ? Handler {} : found->second;
 }
 
 void loadDiscInto(DriveState& state)

@@ -2,6 +2,8 @@
 
 #include "scsi/emulated/DiscImage.h"
 #include "scsi/emulated/FaultPlan.h"
+#include "scsi/emulated/recorder/RecorderOptions.h"
+#include "scsi/emulated/recorder/Refusal.h"
 #include "scsi/transport/DeviceSystem.h"
 
 #include <array>
@@ -24,6 +26,8 @@ struct EmulatedIdentity {
 
 enum class TrayState { Closed, Open };
 
+struct RecorderState;
+
 // The drive's mechanical and medium state, which command handlers read and change.
 struct DriveState {
     TrayState tray { TrayState::Closed };
@@ -39,6 +43,8 @@ struct DriveState {
     std::int32_t playEnd { 0 };
     // Mode pages by page code, as MODE SENSE returns them (page code and length bytes included).
     std::map<std::uint8_t, std::vector<std::uint8_t>> modePages;
+    // The recording side of a writer (scsi/emulated/recorder); none in a reader.
+    std::shared_ptr<RecorderState> recorder;
 };
 
 // Closes the tray on the disc source: the disc is read again from its image, and when that
@@ -96,6 +102,8 @@ public:
     // Sets or replaces the handler of an operation code. Handlers run while the drive is busy with
     // their command: they change the drive through their context, not through these methods.
     void setHandler(std::uint8_t opcode, Handler handler);
+    // The handler of an operation code (empty when none), to wrap it in another.
+    Handler handlerOf(std::uint8_t opcode) const;
 
     // Puts the image into the tray and closes it; also what a load command puts back.
     Status insertDisc(std::filesystem::path const& cuePath);
@@ -109,6 +117,15 @@ public:
     bool hasDisc() const;
     std::optional<Error> discError() const;
 
+    // The recording side (a writer only; defined in recorder/RecorderDrive.cpp). Closed discs
+    // go to the options' image folder; a blank disc is the options' kind unless one is given.
+    void setRecorderOptions(RecorderOptions options);
+    // Puts a blank CD-R into the tray and closes it (the user's hand: a written disc goes out).
+    Status insertBlankDisc(std::optional<BlankDisc> disc = std::nullopt);
+    // The image of the disc closed last, and the recorder's last refusal with its reason.
+    std::optional<RecordedImage> lastRecordedImage() const;
+    std::optional<Refusal> lastRefusal() const;
+
     void planFault(Fault fault);
     void clearFaults();
     // How many commands with this operation code reached the drive.
@@ -117,6 +134,8 @@ public:
     EmulatedDrive(EmulatedIdentity identity, std::filesystem::path discSource);
 
 private:
+    void enableRecorder();
+
     mutable std::mutex m_mutex;
     EmulatedIdentity m_identity;
     DriveState m_state;

@@ -22,8 +22,14 @@ DeviceEnvironment DeviceEnvironment::forMachine(Settings const& settings)
 {
     DeviceEnvironment environment;
     environment.system = std::make_shared<LinuxDeviceSystem>();
-    if (settings.imageRecorder != 0)
-        environment.emulated = EmulatedDrive::create({}, settings.imageDisc);
+    if (settings.imageRecorder != 0) {
+        auto drive = EmulatedDrive::create({}, settings.imageDisc);
+        drive->setRecorderOptions({ settings.imageDir, BlankDisc::minutes(settings.imageCapacity) });
+        // Without an image to play the recorder starts with a blank disc in its tray.
+        if (settings.imageDisc.empty())
+            (void)drive->insertBlankDisc();
+        environment.emulated = drive;
+    }
     return environment;
 }
 

@@ -86,7 +86,7 @@ TEST(EmulatedDrive, IdentityAndCapabilities)
     EXPECT_EQ(answer.transferred, 40u);
     EXPECT_EQ(mode[8], 0x2A);
     EXPECT_EQ(mode[11] & 0x01, 1) << "writes CD-R";
-    expectSense(ask(*drive, modeSense10Cdb(0x05, 56), mode), 5, 0x24, 0, "a page the reader does not have");
+    expectSense(ask(*drive, modeSense10Cdb(0x0E, 24), mode), 5, 0x24, 0, "a page the drive does not have");
 
     auto reader = EmulatedDrive::create(test::reader("ROM"));
     ask(*reader, modeSense10Cdb(0x2A, 32), mode);
