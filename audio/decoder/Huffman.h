@@ -1,7 +1,5 @@
 #pragma once
 
-#include "audio/decoder/BitReader.h"
-
 #include <cstdint>
 #include <vector>
 
@@ -19,22 +17,24 @@ public:
 
     bool empty() const { return m_entries.empty(); }
 
-    // Decodes one symbol and consumes its code.
-    int decode(BitReader& reader) const
+    // Decodes one symbol from the top bits of `window` (at least 19 of them valid), shifts its
+    // code out of the window and adds the code's length to `used`.
+    int decode(std::uint64_t& window, int& used) const
     {
         std::int32_t const* table = m_entries.data();
         int bits = m_rootBits;
-        std::uint32_t peek = reader.peek32();
-        std::int32_t entry = table[peek >> (32 - bits)];
+        std::int32_t entry = table[window >> (64 - bits)];
         while (entry < 0) {
-            reader.skip(static_cast<std::size_t>(bits));
-            std::int32_t link = -entry;
+            window <<= bits;
+            used += bits;
+            std::int32_t const link = -entry;
             bits = link & 15;
             table = m_entries.data() + (link >> 4);
-            peek = reader.peek32();
-            entry = table[peek >> (32 - bits)];
+            entry = table[window >> (64 - bits)];
         }
-        reader.skip(static_cast<std::size_t>((entry >> 8) & 31));
+        int const length = (entry >> 8) & 31;
+        window <<= length;
+        used += length;
         return entry & 0xFF;
     }
 

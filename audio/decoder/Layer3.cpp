@@ -59,7 +59,6 @@ bool decodeLayer3(DecoderState& state, FrameHeader const& header, int frameLengt
 
     BitReader reader(l3.mainData, static_cast<std::size_t>(totalBytes));
     Scalefactors scalefactors[2][2];
-    alignas(32) int values[576];
     alignas(32) float xr[2][576];
     for (int gr = 0; gr < granules; ++gr) {
         int counts[2] = { 0, 0 };
@@ -78,11 +77,13 @@ bool decodeLayer3(DecoderState& state, FrameHeader const& header, int frameLengt
             else
                 readScalefactorsMpeg1(reader, gi, side.scfsi[ch], gr, scalefactors[0][ch], sf);
             int count = 0;
-            if (reader.position() <= end)
-                count = decodeSpectrum(reader, end, gi, values);
-            else
-                std::fill(values, values + 576, 0);
-            requantize(values, count, gi, sf, edges, lsf, xr[ch]);
+            if (reader.position() <= end) {
+                LineGains gains;
+                lineGains(gi, sf, edges, gains);
+                count = decodeSpectrum(l3.mainData, reader.position(), end, gi, gains, xr[ch]);
+            } else {
+                std::fill(xr[ch], xr[ch] + 576, 0.0f);
+            }
             counts[ch] = count;
             bit = end;
         }

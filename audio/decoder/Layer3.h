@@ -65,14 +65,30 @@ bool readSideInfo(BitReader& reader, bool lsf, int channels, BandEdges const& ed
 void readScalefactorsMpeg1(BitReader& reader, GranuleInfo const& gi, int const* scfsi, int gr, Scalefactors const& previous, Scalefactors& out);
 void readScalefactorsLsf(BitReader& reader, GranuleInfo& gi, bool intensityRightChannel, Scalefactors& out);
 
-// Decodes the Huffman-coded spectral values up to bit `endBit` into `values` (576 entries) and
-// returns how many lines may be non-zero. An overrun of the granule's bits stops the decoding and
-// drops the value that overran, as the standard's count1 rule does.
-int decodeSpectrum(BitReader& reader, std::size_t endBit, GranuleInfo const& gi, int* values);
+// The largest magnitude Huffman decoding can give: 15 plus 13 linbits.
+inline constexpr int kMaxHuffmanMagnitude = 15 + 8191;
 
-// Requantizes `count` lines (2.4.3.4.7) into `xr` using the scale factors; lines from `count` on
-// are zero.
-void requantize(int const* values, int count, GranuleInfo const& gi, Scalefactors const& sf, BandEdges const& edges, bool lsf, float* xr);
+// |i|^(4/3) for i = 0..kMaxHuffmanMagnitude.
+float const* power43Table();
+
+// The requantization gains of one granule's lines in the order the Huffman code sends them:
+// segment i covers the lines from end[i - 1] (0 for the first) to end[i].
+struct LineGains {
+    std::int16_t end[40];
+    float gain[40];
+    int count { 0 };
+};
+
+// The gain of each scale-factor band (ISO/IEC 11172-3 2.4.3.4.7.1) from the global gain, the
+// subblock gains and the scale factors; for short blocks band by band and window by window.
+void lineGains(GranuleInfo const& gi, Scalefactors const& sf, BandEdges const& edges, LineGains& out);
+
+// Decodes the Huffman-coded spectral values of `data` from bit `bit` up to bit `endBit` and
+// requantizes them into `xr` (576 lines; the lines after the last decoded one are zero). Returns
+// how many lines may be non-zero. An overrun of the granule's bits stops the decoding and drops
+// the value that overran, as the standard's count1 rule does. `data` must be followed by
+// kBufferPadding readable bytes past the granule's end.
+int decodeSpectrum(std::uint8_t const* data, std::size_t bit, std::size_t endBit, GranuleInfo const& gi, LineGains const& gains, float* xr);
 
 // Joint stereo (2.4.3.4.9, 13818-3 for intensity): turns the two channels' lines in place into
 // left and right. `counts` are updated to the lines that may be non-zero.

@@ -7,19 +7,17 @@ namespace zd::mp3 {
 
 namespace {
 
-// The largest magnitude Huffman decoding can give: 15 plus 13 linbits.
-constexpr int kMaxMagnitude = 15 + 8191;
 // Exponents in quarter steps: from -640 (far below any audible level) to +63.
 constexpr int kMinQuarter = -640;
 constexpr int kMaxQuarter = 63;
 
 struct RequantizeTables {
-    float power43[kMaxMagnitude + 1];
+    float power43[kMaxHuffmanMagnitude + 1];
     float quarterPowers[kMaxQuarter - kMinQuarter + 1];
 
     RequantizeTables()
     {
-        for (int i = 0; i <= kMaxMagnitude; ++i)
+        for (int i = 0; i <= kMaxHuffmanMagnitude; ++i)
             power43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
         for (int q = kMinQuarter; q <= kMaxQuarter; ++q)
             quarterPowers[q - kMinQuarter] = static_cast<float>(std::pow(2.0, q / 4.0));
@@ -38,64 +36,51 @@ inline float gainOf(RequantizeTables const& t, int quarter)
     return t.quarterPowers[quarter - kMinQuarter];
 }
 
-inline void scaleLines(RequantizeTables const& t, int const* values, float* xr, int from, int to, float gain)
-{
-    for (int i = from; i < to; ++i) {
-        int v = values[i];
-        int magnitude = std::min(v < 0 ? -v : v, kMaxMagnitude);
-        float x = t.power43[magnitude] * gain;
-        xr[i] = v < 0 ? -x : x;
-    }
 }
 
+float const* power43Table()
+{
+    return tables().power43;
 }
 
 // xr = sign(is) |is|^(4/3) 2^((global_gain - 210 - 8 subblock_gain) / 4)
 //      2^-(scalefac_multiplier (scalefac + preflag pretab)), ISO/IEC 11172-3 2.4.3.4.7.1.
-void requantize(int const* values, int count, GranuleInfo const& gi, Scalefactors const& sf, BandEdges const& edges, bool lsf, float* xr)
+void lineGains(GranuleInfo const& gi, Scalefactors const& sf, BandEdges const& edges, LineGains& out)
 {
     RequantizeTables const& t = tables();
     int const base = gi.globalGain - 210;
     int const shift = gi.scalefacScale ? 4 : 2; // quarter steps per scale-factor step
-    count = std::min(count, 576);
-    std::fill(xr + count, xr + 576, 0.0f);
+    out.count = 0;
+    auto add = [&](int end, float gain) {
+        out.end[out.count] = static_cast<std::int16_t>(end);
+        out.gain[out.count] = gain;
+        ++out.count;
+    };
 
     bool const shortBlocks = gi.windowSwitching && gi.blockType == 2;
-    if (shortBlocks && gi.mixedBlock)
-        std::fill(xr, xr + count, 0.0f); // a gap between the long and the short part stays zero
-    int line = 0;
     int firstShortBand = 0;
     if (!shortBlocks || gi.mixedBlock) {
         // Long bands: all of them, or those below line 36 of a mixed block.
         int const longEnd = shortBlocks ? 36 : 576;
-        for (int sfb = 0; sfb < 22 && line < count; ++sfb) {
-            int const start = edges.longEdge[sfb];
-            if (start >= longEnd)
-                break;
-            int const end = std::min<int>(edges.longEdge[sfb + 1], longEnd);
+        for (int sfb = 0; sfb < 22 && edges.longEdge[sfb] < longEnd; ++sfb) {
             int const pre = gi.preflag ? kPretab[sfb] : 0;
-            float const gain = gainOf(t, base - shift * (sf.longBand[sfb] + pre));
-            scaleLines(t, values, xr, start, std::min(end, count), gain);
-            line = end;
+            add(std::min<int>(edges.longEdge[sfb + 1], longEnd), gainOf(t, base - shift * (sf.longBand[sfb] + pre)));
         }
         if (!shortBlocks)
             return;
-        // The short part of a mixed block starts with the short band whose lines begin at 36.
-        firstShortBand = 0;
+        // The short part of a mixed block starts with the short band whose lines begin at 36;
+        // lines between the two parts (MPEG-2.5 at 8 kHz) stay zero.
         while (firstShortBand < 13 && edges.shortEdge[firstShortBand] * 3 < 36)
             ++firstShortBand;
+        if (edges.shortEdge[firstShortBand] * 3 > 36)
+            add(edges.shortEdge[firstShortBand] * 3, 0.0f);
     }
-    (void)lsf;
+    // Short bands in the order they are coded: band by band, the three windows of each in turn.
     for (int sfb = firstShortBand; sfb < 13; ++sfb) {
         int const width = edges.shortEdge[sfb + 1] - edges.shortEdge[sfb];
-        int start = edges.shortEdge[sfb] * 3;
-        if (start >= count)
-            break;
-        for (int w = 0; w < 3; ++w) {
-            float const gain = gainOf(t, base - 8 * gi.subblockGain[w] - shift * sf.shortBand[sfb][w]);
-            scaleLines(t, values, xr, start, std::min(start + width, count), gain);
-            start += width;
-        }
+        int const start = edges.shortEdge[sfb] * 3;
+        for (int w = 0; w < 3; ++w)
+            add(start + (w + 1) * width, gainOf(t, base - 8 * gi.subblockGain[w] - shift * sf.shortBand[sfb][w]));
     }
 }
 

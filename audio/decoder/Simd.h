@@ -20,6 +20,12 @@ inline Float4 load4(float const* p)
     return v;
 }
 
+// For addresses known to be 16-byte aligned: the load can then be an operand of the arithmetic.
+inline Float4 loadAligned4(float const* p)
+{
+    return load4(static_cast<float const*>(__builtin_assume_aligned(p, 16)));
+}
+
 inline void store4(float* p, Float4 v)
 {
     std::memcpy(p, &v, sizeof v);

@@ -170,7 +170,7 @@ void SynthesisFilter::window(int newest, float const* d, float* pcm) const
         float const* coefficients = d + 64 * i;
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j)
-            acc[j] += load4(recent + 4 * j) * load4(coefficients + 4 * j) + load4(older + 4 * j) * load4(coefficients + 32 + 4 * j);
+            acc[j] += loadAligned4(recent + 4 * j) * loadAligned4(coefficients + 4 * j) + loadAligned4(older + 4 * j) * loadAligned4(coefficients + 32 + 4 * j);
     }
     for (int j = 0; j < 8; ++j)
         store4(pcm + 4 * j, acc[j]);
