@@ -225,9 +225,12 @@ inline Answer writeProgramArea(RecorderHost& host, std::span<std::uint8_t const>
 }
 
 // Raw blocks for `sectors` sectors from `first`, audio from `audio` (silence when empty), in
-// writes of 25 sectors.
-inline Answer writeRawSectors(RecorderHost& host, PqChannelEncoder& encoder, int first, int sectors, std::span<std::uint8_t const> audio)
+// writes of 25 sectors. With `cdText` (96-byte blocks only) the lead-in sectors also carry its
+// R-W blocks, cycling.
+inline Answer writeRawSectors(RecorderHost& host, PqChannelEncoder& encoder, int first, int sectors, std::span<std::uint8_t const> audio,
+    std::vector<PwSubChannel96> const* cdText = nullptr)
 {
+    std::size_t nextRw = 0;
     std::vector<std::uint8_t> silence(25 * 2352);
     std::vector<std::uint8_t> blocks(25 * static_cast<std::size_t>(encoder.blockSize()));
     for (int done = 0; done < sectors; done += 25) {
@@ -236,6 +239,13 @@ inline Answer writeRawSectors(RecorderHost& host, PqChannelEncoder& encoder, int
                                     : audio.subspan(static_cast<std::size_t>(done) * 2352);
         auto out = std::span(blocks).first(static_cast<std::size_t>(count) * encoder.blockSize());
         EXPECT_TRUE(encoder.encodeBlocks(first + done, source, count, out).ok());
+        for (int i = 0; cdText && i < count && first + done + i < -150; ++i) {
+            std::uint8_t* sub = out.data() + static_cast<std::size_t>(i) * encoder.blockSize() + 2352;
+            auto const* rw = (*cdText)[nextRw].data();
+            for (int k = 0; k < 96; ++k)
+                sub[k] |= rw[k] & 0x3F;
+            nextRw = (nextRw + 1) % cdText->size();
+        }
         auto answer = host.write(first + done, count, out);
         if (!answer.good())
             return answer;
