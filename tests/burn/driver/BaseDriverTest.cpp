@@ -173,78 +173,70 @@ TEST(BaseDriver, BusyWaitEndsOnCancelAndAfterFiveMinutes)
     EXPECT_EQ(events.calls, (std::vector<std::string> { "log! Error: sense key = 02,sense code = 04,qual_code = 08\r\n" }));
 }
 
+namespace {
+
+// A recorder of the given kind that has had one track of 400 frames written, ready to close.
+std::unique_ptr<ScriptedRecorder> writtenRecorder(RecorderDriverKind kind, Burn& burn)
+{
+    auto recorder = std::make_unique<ScriptedRecorder>(kind);
+    recorder->setLeadInStart({ 99, 58, 0 });
+    recorder->setTracks({ 400 });
+    EXPECT_TRUE(prepareAndStart(*recorder, burn)) << burn.error;
+    auto audio = frames(400);
+    EXPECT_TRUE(recorder->driver->writeSectors(0, audio.data(), audio.size(), burn.cancel));
+    recorder->driver->leadOutStart = 400;
+    recorder->pauses.lengths.clear();
+    return recorder;
+}
+
+}
+
 TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
 {
     for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
         // Not ready three times: three pauses of a second, then the cache is flushed.
-        ScriptedRecorder recorder(kind);
-        recorder.setLeadInStart({ 99, 58, 0 });
-        recorder.setTracks({ 400 });
-        RecordedEvents events;
-        std::string error;
-        Event cancel;
-        ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel) && recorder.driver->startDisc(events, error, cancel));
-        auto audio = frames(400);
-        ASSERT_TRUE(recorder.driver->writeSectors(0, audio.data(), audio.size(), cancel));
-        recorder.driver->leadOutStart = 400;
+        Burn burn;
+        auto recorder = writtenRecorder(kind, burn);
         for (int i = 0; i < 3; ++i)
-            recorder.testUnitReadyAnswers.push_back(SenseData::make(2, 0x04, 0x08));
-        recorder.pauses.lengths.clear();
-        ASSERT_TRUE(recorder.driver->finishDisc(events, error, cancel)) << error;
-        EXPECT_EQ(recorder.pauses.lengths, std::vector<std::chrono::milliseconds>(3, 1000ms));
-        EXPECT_EQ(recorder.withOpcode(0x00).size(), 4u);
+            recorder->testUnitReadyAnswers.push_back(SenseData::make(2, 0x04, 0x08));
+        ASSERT_TRUE(recorder->driver->finishDisc(burn.events, burn.error, burn.cancel)) << burn.error;
+        EXPECT_EQ(recorder->pauses.lengths, std::vector<std::chrono::milliseconds>(3, 1000ms));
+        EXPECT_EQ(recorder->withOpcode(0x00).size(), 4u);
 
         // Never ready: given up after ten minutes with a clear text, the disc not ejected.
-        ScriptedRecorder stuck(kind);
-        stuck.setLeadInStart({ 99, 58, 0 });
-        stuck.setTracks({ 400 });
-        error.clear();
-        ASSERT_TRUE(stuck.driver->prepareDisc(events, error, cancel) && stuck.driver->startDisc(events, error, cancel));
-        ASSERT_TRUE(stuck.driver->writeSectors(0, audio.data(), audio.size(), cancel));
-        stuck.driver->leadOutStart = 400;
-        stuck.planFault(Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x08), 0));
-        stuck.pauses.lengths.clear();
-        EXPECT_FALSE(stuck.driver->finishDisc(events, error, cancel));
-        EXPECT_EQ(error, "The recorder did not become ready within 10 minutes while closing the disc. The disc may not be readable.");
-        EXPECT_EQ(stuck.pauses.lengths.size(), static_cast<std::size_t>(BaseDriver::kReadyChecks));
-        EXPECT_TRUE(stuck.withOpcode(0x1B).empty());
+        Burn stuckBurn;
+        auto stuck = writtenRecorder(kind, stuckBurn);
+        stuck->planFault(Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x08), 0));
+        EXPECT_FALSE(stuck->driver->finishDisc(stuckBurn.events, stuckBurn.error, stuckBurn.cancel));
+        EXPECT_EQ(stuckBurn.error, "The recorder did not become ready within 10 minutes while closing the disc. The disc may not be readable.");
+        EXPECT_EQ(stuck->pauses.lengths.size(), static_cast<std::size_t>(BaseDriver::kReadyChecks));
+        EXPECT_TRUE(stuck->withOpcode(0x1B).empty());
 
         // Cancelled while waiting: no text, no eject.
-        ScriptedRecorder cancelled(kind);
-        cancelled.setLeadInStart({ 99, 58, 0 });
-        cancelled.setTracks({ 400 });
-        error.clear();
-        ASSERT_TRUE(cancelled.driver->prepareDisc(events, error, cancel) && cancelled.driver->startDisc(events, error, cancel));
-        ASSERT_TRUE(cancelled.driver->writeSectors(0, audio.data(), audio.size(), cancel));
-        cancelled.driver->leadOutStart = 400;
-        cancelled.planFault(Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x08), 0));
-        cancelled.pauses.onPause = [&](int count) {
+        Burn cancelledBurn;
+        auto cancelled = writtenRecorder(kind, cancelledBurn);
+        cancelled->planFault(Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x08), 0));
+        cancelled->pauses.onPause = [&](int count) {
             if (count == 4)
-                cancel.set();
+                cancelledBurn.cancel.set();
         };
-        cancelled.pauses.lengths.clear();
-        EXPECT_FALSE(cancelled.driver->finishDisc(events, error, cancel));
-        EXPECT_TRUE(error.empty()) << error;
-        EXPECT_EQ(cancelled.pauses.lengths.size(), 4u);
-        EXPECT_TRUE(cancelled.withOpcode(0x1B).empty());
-        cancel.reset();
+        EXPECT_FALSE(cancelled->driver->finishDisc(cancelledBurn.events, cancelledBurn.error, cancelledBurn.cancel));
+        EXPECT_TRUE(cancelledBurn.error.empty()) << cancelledBurn.error;
+        EXPECT_EQ(cancelled->pauses.lengths.size(), 4u);
+        EXPECT_TRUE(cancelled->withOpcode(0x1B).empty());
     }
 }
 
 TEST(BaseDriver, FailedCacheFlushIsAnError)
 {
-    ScriptedRecorder recorder;
-    recorder.setTracks({ 400 });
-    RecordedEvents events;
-    std::string error;
-    Event cancel;
-    ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel) && recorder.driver->startDisc(events, error, cancel));
-    recorder.synchronizeCacheAnswer = SenseData::make(3, 0x0C, 0x00);
-    events.calls.clear();
-    EXPECT_FALSE(recorder.driver->finishDisc(events, error, cancel));
-    EXPECT_EQ(error, "The recorder could not close the disc: sense 03/0C/00 (medium error).");
-    EXPECT_EQ(events.withPrefix("log!"), (std::vector<std::string> { "log! Error: sense key = 03,sense code = 0c,qual_code = 00\r\n" }));
-    EXPECT_TRUE(recorder.withOpcode(0x1B).empty()) << "the burn job ejects after an error";
+    Burn burn;
+    auto recorder = writtenRecorder(RecorderDriverKind::Mmc, burn);
+    recorder->synchronizeCacheAnswer = SenseData::make(3, 0x0C, 0x00);
+    burn.events.calls.clear();
+    EXPECT_FALSE(recorder->driver->finishDisc(burn.events, burn.error, burn.cancel));
+    EXPECT_EQ(burn.error, "The recorder could not close the disc: sense 03/0C/00 (medium error).");
+    EXPECT_EQ(burn.events.withPrefix("log!"), (std::vector<std::string> { "log! Error: sense key = 03,sense code = 0c,qual_code = 00\r\n" }));
+    EXPECT_TRUE(recorder->withOpcode(0x1B).empty()) << "the burn job ejects after an error";
 }
 
 TEST(BaseDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)

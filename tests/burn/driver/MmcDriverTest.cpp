@@ -18,17 +18,6 @@ namespace {
 
 constexpr std::uint8_t kWrite10 = 0x2A;
 
-struct Burn {
-    RecordedEvents events;
-    std::string error;
-    Event cancel;
-};
-
-bool prepareAndStart(ScriptedRecorder& recorder, Burn& burn)
-{
-    return recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel) && recorder.driver->startDisc(burn.events, burn.error, burn.cancel);
-}
-
 std::vector<std::uint8_t> pattern(int frames)
 {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(frames) * 2352);

@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::uint8_t kWrite10 = 0x2A;
 
-struct Burn {
-    RecordedEvents events;
-    std::string error;
-    Event cancel;
-};
-
 RawDriver& raw(ScriptedRecorder& recorder) { return dynamic_cast<RawDriver&>(*recorder.driver); }
 
 std::uint8_t patternByte(int lba, int offset) { return static_cast<std::uint8_t>(lba * 31 + offset * 7 + 1); }
@@ -194,7 +188,7 @@ TEST(RawDriver, EverySectorOfAWholeBurnInBothFormats)
         check.leadInLength = 150;
         recorder.onWrite = std::ref(check);
         Burn burn;
-        ASSERT_TRUE(recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel) && recorder.driver->startDisc(burn.events, burn.error, burn.cancel))
+        ASSERT_TRUE(prepareAndStart(recorder, burn))
             << burn.error;
         for (int lba = 0; lba < 700; lba += 25) {
             auto audio = pattern(lba, 25);
@@ -239,7 +233,7 @@ TEST(RawDriver, CdTextInTheLeadInsRwBits)
     check.leadInLength = 150;
     recorder.onWrite = std::ref(check);
     Burn burn;
-    ASSERT_TRUE(recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel) && recorder.driver->startDisc(burn.events, burn.error, burn.cancel))
+    ASSERT_TRUE(prepareAndStart(recorder, burn))
         << burn.error;
     EXPECT_EQ(check.badCrc, 0) << "R-W beside Q leaves the CRC intact";
     EXPECT_EQ(check.rwOutsideLeadIn, 0) << "the pre-gap carries no CD-TEXT";
@@ -266,7 +260,7 @@ TEST(RawDriver, ADiscWithoutLeadInStartGetsALeadInThatEndsAtThePregap)
     check.leadInLength = 4500;
     recorder.onWrite = std::ref(check);
     Burn burn;
-    ASSERT_TRUE(recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel) && recorder.driver->startDisc(burn.events, burn.error, burn.cancel))
+    ASSERT_TRUE(prepareAndStart(recorder, burn))
         << burn.error;
     EXPECT_EQ(recorder.driver->leadInStart, (Msf { 99, 0, 0 })) << "100:00:00 less the 4500 frames of lead-in";
     EXPECT_EQ(*check.firstAddress, -4650);
@@ -282,7 +276,7 @@ TEST(RawDriver, WritesOutOfOrderAreRefused)
     recorder.setLeadInStart({ 99, 58, 0 });
     recorder.setTracks({ 1000 });
     Burn burn;
-    ASSERT_TRUE(recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel) && recorder.driver->startDisc(burn.events, burn.error, burn.cancel));
+    ASSERT_TRUE(prepareAndStart(recorder, burn));
     auto audio = pattern(25, 25);
     auto before = recorder.withOpcode(kWrite10).size();
     EXPECT_FALSE(recorder.driver->writeSectors(25, audio.data(), audio.size(), burn.cancel));

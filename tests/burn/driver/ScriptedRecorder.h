@@ -264,4 +264,16 @@ private:
     }
 };
 
+// The arguments a burn passes to the driver's operations.
+struct Burn {
+    RecordedEvents events;
+    std::string error;
+    Event cancel;
+};
+
+inline bool prepareAndStart(ScriptedRecorder& recorder, Burn& burn)
+{
+    return recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel) && recorder.driver->startDisc(burn.events, burn.error, burn.cancel);
+}
+
 }
