@@ -6,9 +6,11 @@
 #include "core/app/Application.h"
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
+#include "scsi/emulated/EmulatedDrive.h"
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <unistd.h>
@@ -37,7 +39,9 @@ std::string oneLine(std::string const& text)
 // script runs, so Retry is never chosen and the over-burn question takes --yes.
 class FlagAnswers final : public BurnQuestions {
 public:
-    explicit FlagAnswers(bool overBurn) : m_overBurn(overBurn) { }
+    // `insertBlank`, when given, puts a fresh blank disc into the recorder (the emulated one
+    // has a stack of them), so a written disc is answered with Retry once.
+    FlagAnswers(bool overBurn, std::function<bool()> insertBlank) : m_overBurn(overBurn), m_insertBlank(std::move(insertBlank)) { }
     bool retryNotReady() override
     {
         std::cerr << oneLine(langString(160)) << '\n';
@@ -45,6 +49,10 @@ public:
     }
     bool retryWrittenDisc() override
     {
+        if (m_insertBlank && !m_blankInserted) {
+            m_blankInserted = true;
+            return m_insertBlank();
+        }
         std::cerr << oneLine(langString(158)) << '\n';
         return false;
     }
@@ -56,6 +64,8 @@ public:
 
 private:
     bool m_overBurn;
+    std::function<bool()> m_insertBlank;
+    bool m_blankInserted { false };
 };
 
 // Keeps the latest progress for the status line and prints log lines as they come. The status
@@ -209,7 +219,9 @@ int runBurn(Args& args)
 
     ProgressLine progress;
     BurnJob job(*driver, std::move(tracks), burn, progress);
-    FlagAnswers answers(yes);
+    auto emulated = std::dynamic_pointer_cast<EmulatedDrive>(opened->environment.emulated);
+    bool onEmulated = emulated && recorder.kind == DeviceKind::Emulated;
+    FlagAnswers answers(yes, onEmulated ? std::function<bool()>([&] { return emulated->insertBlankDisc().ok(); }) : nullptr);
     auto check = job.checkDisc(answers);
     if (check.outcome == DiscCheckResult::Outcome::Failed)
         return fail(oneLine(check.text));
@@ -237,6 +249,15 @@ int runBurn(Args& args)
     switch (end) {
     case BurnState::Success: {
         std::cout << progress.success() << '\n';
+        if (onEmulated && !simulate) {
+            if (auto image = emulated->lastRecordedImage()) {
+                std::cout << "Image: " << image->cue.string() << '\n';
+                // The emulated drive keeps the disc it wrote: the reader commands play it next.
+                settings.imageDisc = image->cue.string();
+                if (auto saved = SettingsStore(startup.paths).save(settings); !saved.ok())
+                    std::cerr << saved.error().text << '\n';
+            }
+        }
         return 0;
     }
     case BurnState::Cancelled:
