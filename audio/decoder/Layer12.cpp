@@ -1,5 +1,6 @@
 #include "audio/decoder/Layer12.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zd::mp3 {
@@ -49,21 +50,52 @@ AllocationRow const& rowFor(int subbandCount, bool lsf, int sb)
     return sb < 3 ? kRowA0 : sb < 11 ? kRowA1 : sb < 23 ? kRowA2 : kRowA3;
 }
 
-struct ScalefactorTable {
-    float values[64];
-    ScalefactorTable()
+// The constants of Layers I and II, built once: the scale factors 2^(1 - i/3) (index 63 gives
+// 0) and, for the grouped classes of 3, 5 and 9 steps, the three sample codes of each group code
+// as numerators 2v - (N - 1) (ISO/IEC 11172-3 2.4.3.3.4). A group code beyond N^3 - 1 cannot be
+// sent by an encoder; it splits by the same divisions all the same.
+struct Layer12Tables {
+    float scalefactor[64];
+    float group3[32][3];
+    float group5[128][3];
+    float group9[1024][3];
+
+    Layer12Tables()
     {
         for (int i = 0; i < 63; ++i)
-            values[i] = static_cast<float>(2.0 * std::pow(2.0, -i / 3.0));
-        values[63] = 0.0f;
+            scalefactor[i] = static_cast<float>(2.0 * std::pow(2.0, -i / 3.0));
+        scalefactor[63] = 0.0f;
+        auto split = [](float (*table)[3], int codes, int levels) {
+            for (int code = 0; code < codes; ++code) {
+                int rest = code;
+                for (int i = 0; i < 3; ++i) {
+                    table[code][i] = static_cast<float>(2 * (rest % levels) - (levels - 1));
+                    rest /= levels;
+                }
+            }
+        };
+        split(group3, 32, 3);
+        split(group5, 128, 5);
+        split(group9, 1024, 9);
+    }
+
+    float const* groups(int levels, unsigned code) const
+    {
+        return levels == 3 ? group3[code & 31] : levels == 5 ? group5[code & 127] : group9[code & 1023];
     }
 };
 
-// Requantization of ISO/IEC 11172-3 2.4.3.3.5 in closed form: code v of N levels stands for
-// (2v - (N - 1)) / N.
-inline float dequantize(unsigned code, int levels)
+Layer12Tables const& tables()
 {
-    return static_cast<float>(2 * static_cast<int>(code) - (levels - 1)) / static_cast<float>(levels);
+    static Layer12Tables const instance;
+    return instance;
+}
+
+// Requantization of ISO/IEC 11172-3 2.4.3.3.5 in closed form: code v of N steps stands for
+// (2v - (N - 1)) / N of the scale factor. The division by N is folded into the factor.
+inline float numerator(unsigned code, int levels)
+{
+    return static_cast<float>(2 * static_cast<int>(code) - (levels - 1));
 }
 
 int jointBound(FrameHeader const& header, int subbandCount)
@@ -78,8 +110,7 @@ int jointBound(FrameHeader const& header, int subbandCount)
 
 float layer12Scalefactor(int index)
 {
-    static ScalefactorTable const table;
-    return table.values[index & 63];
+    return tables().scalefactor[index & 63];
 }
 
 int layer2Subbands(bool lsf, int sampleRate, int kbpsPerChannel)
@@ -115,20 +146,26 @@ bool decodeLayer1(DecoderState& state, BitReader& reader, FrameHeader const& hea
             if (allocation[ch][sb])
                 scalefactor[ch][sb] = static_cast<int>(reader.read(6));
 
+    // Per channel and subband: the scale factor divided by the number of steps.
+    float factor[2][32] = {};
+    for (int sb = 0; sb < 32; ++sb)
+        for (int ch = 0; ch < channels; ++ch)
+            if (allocation[ch][sb])
+                factor[ch][sb] = layer12Scalefactor(scalefactor[ch][sb]) / static_cast<float>((2 << allocation[ch][sb]) - 1);
     for (int s = 0; s < 12; ++s) {
         for (int sb = 0; sb < 32; ++sb) {
             if (sb < bound) {
                 for (int ch = 0; ch < channels; ++ch) {
                     int const bits = allocation[ch][sb] + 1;
-                    float value = allocation[ch][sb] ? dequantize(reader.read(bits), (1 << bits) - 1) : 0.0f;
-                    state.subbandSamples[ch][sb][s] = value * layer12Scalefactor(scalefactor[ch][sb]);
+                    float const value = allocation[ch][sb] ? numerator(reader.read(bits), (1 << bits) - 1) : 0.0f;
+                    state.subbandSamples[ch][sb][s] = value * factor[ch][sb];
                 }
             } else {
                 // Intensity coded: one sample for both channels, each with its own scale factor.
                 int const bits = allocation[0][sb] + 1;
-                float value = allocation[0][sb] ? dequantize(reader.read(bits), (1 << bits) - 1) : 0.0f;
+                float const value = allocation[0][sb] ? numerator(reader.read(bits), (1 << bits) - 1) : 0.0f;
                 for (int ch = 0; ch < channels; ++ch)
-                    state.subbandSamples[ch][sb][s] = value * layer12Scalefactor(scalefactor[ch][sb]);
+                    state.subbandSamples[ch][sb][s] = value * factor[ch][sb];
             }
         }
     }
@@ -184,34 +221,44 @@ bool decodeLayer2(DecoderState& state, BitReader& reader, FrameHeader const& hea
         }
     }
 
+    // Subbands without samples are silent for the whole frame.
+    for (int ch = 0; ch < channels; ++ch)
+        for (int sb = 0; sb < 32; ++sb)
+            if (sb >= subbandCount || cls[ch][sb] < 0)
+                std::fill(state.subbandSamples[ch][sb], state.subbandSamples[ch][sb] + 36, 0.0f);
+    // Per channel, subband and part of the frame: the scale factor divided by the number of steps.
+    float factor[2][32][3] = {};
+    for (int sb = 0; sb < subbandCount; ++sb)
+        for (int ch = 0; ch < channels; ++ch)
+            if (cls[ch][sb] >= 0)
+                for (int part = 0; part < 3; ++part)
+                    factor[ch][sb][part] = layer12Scalefactor(scalefactor[ch][sb][part]) / static_cast<float>(kClasses[cls[ch][sb]].levels);
+
+    Layer12Tables const& t = tables();
     for (int granule = 0; granule < 12; ++granule) {
         int const part = granule / 4;
         int const slot = granule * 3;
-        for (int sb = 0; sb < 32; ++sb) {
+        for (int sb = 0; sb < subbandCount; ++sb) {
             float values[3] = {};
             for (int ch = 0; ch < channels; ++ch) {
-                bool shared = sb >= bound && ch == 1;
-                if (sb >= subbandCount || cls[ch][sb] < 0) {
-                    for (int i = 0; i < 3; ++i)
-                        state.subbandSamples[ch][sb][slot + i] = 0.0f;
+                if (cls[ch][sb] < 0)
                     continue;
-                }
-                if (!shared) {
+                // Above the joint-stereo bound the second channel shares the first one's samples.
+                if (!(sb >= bound && ch == 1)) {
                     QuantClass const& q = kClasses[cls[ch][sb]];
                     if (q.grouped) {
-                        unsigned code = reader.read(q.bits);
-                        for (int i = 0; i < 3; ++i) {
-                            values[i] = dequantize(code % static_cast<unsigned>(q.levels), q.levels);
-                            code /= static_cast<unsigned>(q.levels);
-                        }
+                        float const* group = t.groups(q.levels, reader.read(q.bits));
+                        for (int i = 0; i < 3; ++i)
+                            values[i] = group[i];
                     } else {
                         for (int i = 0; i < 3; ++i)
-                            values[i] = dequantize(reader.read(q.bits), q.levels);
+                            values[i] = numerator(reader.read(q.bits), q.levels);
                     }
                 }
-                float const factor = layer12Scalefactor(scalefactor[ch][sb][part]);
+                float const f = factor[ch][sb][part];
+                float* out = state.subbandSamples[ch][sb] + slot;
                 for (int i = 0; i < 3; ++i)
-                    state.subbandSamples[ch][sb][slot + i] = values[i] * factor;
+                    out[i] = values[i] * f;
             }
         }
     }
