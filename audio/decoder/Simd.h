@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace zd::mp3 {
 
 // Four single-precision values processed as one: the vector extension of GCC and Clang, which
@@ -36,14 +40,30 @@ inline Float4 splat4(float x)
     return Float4 { x, x, x, x };
 }
 
-// Clamps to the 16-bit range and truncates toward zero (the written form of `x > lo ? x : lo`
-// compiles to a single max instruction).
+// Lane-wise maximum and minimum; on x86 the single instructions (the compilers do not always find
+// them for the select with a constant operand).
+inline Float4 max4(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_max_ps(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
+inline Float4 min4(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return _mm_min_ps(a, b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+// Clamps to the 16-bit range and truncates toward zero.
 inline Int4 toSamples4(Float4 x)
 {
-    Float4 const lo = splat4(-32768.0f);
-    Float4 const hi = splat4(32767.0f);
-    x = x > lo ? x : lo;
-    x = x < hi ? x : hi;
+    x = min4(max4(x, splat4(-32768.0f)), splat4(32767.0f));
     return __builtin_convertvector(x, Int4);
 }
 
