@@ -1,9 +1,6 @@
 #include "RecorderHost.h"
 #include "support/Run.h"
 
-#include "burn/subchannel/PqSubChannel16.h"
-#include "burn/subchannel/PwSubChannel96.h"
-#include "scsi/emulated/recorder/RecorderOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -39,36 +36,26 @@ class RawModeRecorder : public ::testing::TestWithParam<RawCase> { };
 TEST_P(RawModeRecorder, BurnsAnImageWithItsSubChannel)
 {
     RawCase const c = GetParam();
-    TempDir dir;
-    auto drive = EmulatedDrive::create();
-    drive->setRecorderOptions({ dir / "Images", BlankDisc::minutes(80) });
-    ASSERT_TRUE(drive->insertBlankDisc().ok());
-    RecorderHost host(drive);
+    Recorder recorder;
+    auto& host = recorder.host;
+    auto& drive = recorder.drive;
 
     // The raw-mode driver's preparation: speed, disc information, write parameters, cue sheet
     // for its own sub-channel encoder.
     SmallDisc disc { { 200, 130 }, "Raw", "Zudevadud", { "One", "Two" }, { "A", "B" } };
     auto audio = disc.audio();
     ASSERT_TRUE(host.setSpeed(0xFFFF).good());
-    Msf leadInStart = host.leadInStart();
-    int leadInLength = host.leadInLength();
-    ASSERT_TRUE(host.selectWriteParameters(3, c.dataBlockType, false).good());
+    RawJob job;
+    ASSERT_TRUE(job.prepare(host, disc.trackFrames, c.dataBlockType).good());
     ASSERT_TRUE(host.sendOpc().good());
-    int frames[] = { 200, 130 };
-    int pregaps[] = { 150, 150 };
-    auto sheet = buildRawCueSheet(frames, pregaps);
-    ASSERT_TRUE(sheet.ok());
-    PqChannelEncoder encoder;
-    std::unique_ptr<SubChannel> prototype = SubChannel::create(c.dataBlockType == 1 ? SubChannelFormat::Pq16 : SubChannelFormat::Pw96, QMode::Position);
-    ASSERT_TRUE(encoder.setCueSheet(*prototype, 0, cueSheetBytes(*sheet), leadInStart).ok());
+    auto& encoder = job.encoder;
     Toc toc = makeToc(disc, true);
     CdTextEncoder cdText(toc);
     ASSERT_TRUE(cdText.encode().ok());
 
     // Lead-in and first pause, program area, lead-out: every sector with its sub-channel.
-    int first = leadInStart.frames() - 450150;
-    ASSERT_EQ(first, -11634);
-    auto answer = writeRawSectors(host, encoder, first, leadInLength + 150, {}, c.cdText ? &cdText.subChannelBlocks() : nullptr);
+    ASSERT_EQ(job.firstLba(), -11634);
+    auto answer = job.writeLeadIn(host, c.cdText ? &cdText.subChannelBlocks() : nullptr);
     ASSERT_TRUE(answer.good()) << answer.sense() << " " << drive->lastRefusal().value_or(Refusal {}).why;
     ASSERT_TRUE(writeRawSectors(host, encoder, 0, 330, audio).good()) << drive->lastRefusal().value_or(Refusal {}).why;
     answer = writeRawSectors(host, encoder, 330, 6750, {});

@@ -5,12 +5,15 @@
 #include "burn/cuesheet/Toc.h"
 #include "burn/subchannel/PqChannelEncoder.h"
 #include "scsi/emulated/EmulatedDrive.h"
+#include "scsi/emulated/recorder/RecorderOptions.h"
 #include "scsi/support/ScsiFakes.h"
 #include "scsi/transport/CommandBlocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -104,13 +107,23 @@ public:
         cdb.putBigEndian(6, static_cast<std::uint32_t>(sheet.size()), 3);
         return send(cdb, sheet);
     }
+    // WRITE(10); with `retryBusy` set it is sent again while the drive answers NOT READY, long
+    // write in progress, as the drivers do.
     Answer write(int lba, int count, std::span<std::uint8_t const> data)
     {
         Cdb cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         cdb.putBigEndian(2, static_cast<std::uint32_t>(lba), 4);
         cdb.putBigEndian(7, static_cast<std::uint32_t>(count), 2);
-        return send(cdb, data);
+        while (true) {
+            auto answer = send(cdb, data);
+            bool busy = answer.key == 2 && answer.asc == 0x04 && (answer.ascq == 0x07 || answer.ascq == 0x08);
+            if (!busy || !retryBusy)
+                return answer;
+            ++busyAnswers;
+        }
     }
+    bool retryBusy { false };
+    int busyAnswers { 0 };
     Answer synchronizeCache() { return send(Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); }
     Answer setSpeed(int kbPerSecond)
     {
@@ -252,5 +265,88 @@ inline Answer writeRawSectors(RecorderHost& host, PqChannelEncoder& encoder, int
     }
     return {};
 }
+
+// A drive with a blank 80-minute disc whose images go to a fresh folder.
+struct Recorder {
+    TempDir dir;
+    std::shared_ptr<EmulatedDrive> drive = EmulatedDrive::create();
+    RecorderHost host { drive };
+
+    Recorder()
+    {
+        drive->setRecorderOptions({ images(), BlankDisc::minutes(80) });
+        EXPECT_TRUE(drive->insertBlankDisc().ok());
+    }
+    std::filesystem::path images() const { return dir / "Images"; }
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto const& entry : std::filesystem::directory_iterator(images(), ec))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The session-at-once driver's whole burn on the host side; the answer of the first command the
+// drive refused, or good.
+inline Answer burnSessionAtOnce(RecorderHost& host, Toc const& toc, bool cdText, std::span<std::uint8_t const> audio, bool testWrite = false)
+{
+    EXPECT_TRUE(host.testUnitReady().good());
+    EXPECT_TRUE(host.setSpeed(0xFFFF).good());
+    int leadIn = host.leadInLength();
+    CdTextEncoder encoder(toc);
+    if (cdText)
+        EXPECT_TRUE(encoder.encode().ok());
+    if (auto a = host.selectWriteParameters(2, 0, testWrite); !a.good())
+        return a;
+    if (!testWrite)
+        EXPECT_TRUE(host.sendOpc().good());
+    EXPECT_TRUE(host.readTrackInformation().good());
+    auto sheet = buildMmcCueSheet(toc, cdText ? LeadInRw::CdTextFromHost : LeadInRw::ByRecorder);
+    EXPECT_TRUE(sheet.ok());
+    if (auto a = host.sendCueSheet(cueSheetBytes(*sheet)); !a.good())
+        return a;
+    if (cdText) {
+        if (auto a = writeCdTextLeadIn(host, encoder.subChannelBlocks(), leadIn); !a.good())
+            return a;
+    }
+    if (auto a = writeFirstPause(host); !a.good())
+        return a;
+    if (auto a = writeProgramArea(host, audio); !a.good())
+        return a;
+    EXPECT_TRUE(host.testUnitReady().good());
+    return host.synchronizeCache();
+}
+
+
+// The raw-mode driver's preparation: the disc's lead-in, the write parameters, and its own
+// sub-channel encoder on the raw cue sheet of the tracks (pauses of 150 frames).
+struct RawJob {
+    PqChannelEncoder encoder;
+    Msf leadInStart;
+    int leadInLength { 0 };
+
+    Answer prepare(RecorderHost& host, std::vector<int> const& frames, int dataBlockType)
+    {
+        leadInStart = host.leadInStart();
+        leadInLength = host.leadInLength();
+        if (auto a = host.selectWriteParameters(3, dataBlockType, false); !a.good())
+            return a;
+        std::vector<int> pregaps(frames.size(), 150);
+        auto sheet = buildRawCueSheet(frames, pregaps);
+        EXPECT_TRUE(sheet.ok());
+        auto prototype = SubChannel::create(dataBlockType == 1 ? SubChannelFormat::Pq16 : SubChannelFormat::Pw96, QMode::Position);
+        EXPECT_TRUE(encoder.setCueSheet(*prototype, 0, cueSheetBytes(*sheet), leadInStart).ok());
+        return {};
+    }
+    int firstLba() const { return leadInStart.frames() - 450150; }
+    // The lead-in and the first track's pause.
+    Answer writeLeadIn(RecorderHost& host, std::vector<PwSubChannel96> const* cdText = nullptr)
+    {
+        return writeRawSectors(host, encoder, firstLba(), leadInLength + 150, {}, cdText);
+    }
+};
 
 }

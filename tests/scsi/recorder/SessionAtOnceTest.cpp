@@ -12,63 +12,9 @@ using namespace zd::test;
 
 namespace {
 
-// A drive with a blank 80-minute disc whose images go to a fresh folder.
-struct Recorder {
-    TempDir dir;
-    std::shared_ptr<EmulatedDrive> drive = EmulatedDrive::create();
-    RecorderHost host { drive };
-
-    Recorder()
-    {
-        drive->setRecorderOptions({ images(), BlankDisc::minutes(80) });
-        EXPECT_TRUE(drive->insertBlankDisc().ok());
-    }
-    std::filesystem::path images() const { return dir / "Images"; }
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (auto const& entry : std::filesystem::directory_iterator(images(), ec))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
-
 SmallDisc demoDisc()
 {
     return { { 200, 130 }, "Zudevadud Demo", "Caf\xC3\xA9 Noir", { "First \"Light\"", "Zweite Stra\xC3\x9F" "e" }, { "Ana", "Bo" } };
-}
-
-// The session-at-once driver's whole burn on the host side; the answer of the first command the
-// drive refused, or good.
-Answer burnSessionAtOnce(RecorderHost& host, Toc const& toc, bool cdText, std::span<std::uint8_t const> audio, bool testWrite = false)
-{
-    EXPECT_TRUE(host.testUnitReady().good());
-    EXPECT_TRUE(host.setSpeed(0xFFFF).good());
-    int leadIn = host.leadInLength();
-    CdTextEncoder encoder(toc);
-    if (cdText)
-        EXPECT_TRUE(encoder.encode().ok());
-    if (auto a = host.selectWriteParameters(2, 0, testWrite); !a.good())
-        return a;
-    if (!testWrite)
-        EXPECT_TRUE(host.sendOpc().good());
-    EXPECT_TRUE(host.readTrackInformation().good());
-    auto sheet = buildMmcCueSheet(toc, cdText ? LeadInRw::CdTextFromHost : LeadInRw::ByRecorder);
-    EXPECT_TRUE(sheet.ok());
-    if (auto a = host.sendCueSheet(cueSheetBytes(*sheet)); !a.good())
-        return a;
-    if (cdText) {
-        if (auto a = writeCdTextLeadIn(host, encoder.subChannelBlocks(), leadIn); !a.good())
-            return a;
-    }
-    if (auto a = writeFirstPause(host); !a.good())
-        return a;
-    if (auto a = writeProgramArea(host, audio); !a.good())
-        return a;
-    EXPECT_TRUE(host.testUnitReady().good());
-    return host.synchronizeCache();
 }
 
 }
