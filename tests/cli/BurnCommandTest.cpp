@@ -1,0 +1,91 @@
+#include "support/Run.h"
+#include "support/TempDir.h"
+#include "support/WavFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace zd::test;
+
+namespace {
+
+CommandResult cli(TempDir const& dir, std::string const& arguments)
+{
+    return runCommand("cd " + shellQuote(dir.path().string()) + " && ZUDEVADUD_CONFIG_DIR=" + shellQuote((dir / "config").string()) + " "
+        + shellQuote((binDir() / "zudevadud-cli").string()) + " " + arguments);
+}
+
+std::string imageOf(CommandResult const& result)
+{
+    auto at = result.output.find("Image: ");
+    if (at == std::string::npos)
+        return {};
+    auto end = result.output.find('\n', at);
+    return result.output.substr(at + 7, end - at - 7);
+}
+
+std::string withExtension(std::string path, std::string const& extension)
+{
+    return path.substr(0, path.size() - 4) + extension;
+}
+
+// The audio bytes of a WAV file the program wrote (after its 44-byte header).
+std::string wavData(std::filesystem::path const& path) { return readFile(path).substr(44); }
+
+class CliBurn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(cli(dir, "settings set Misc/ImageDir " + shellQuote((dir / "images").string())).exitStatus, 0);
+        dir.write("a.wav", wavBytes(44100, 2, rampSamples(44100 * 3 + 500, 2, 1, 3)));
+        dir.write("b.wav", wavBytes(22050, 1, rampSamples(22050 * 2, 1, 7, 5)));
+    }
+    TempDir dir;
+};
+
+}
+
+TEST_F(CliBurn, BurnedAudioIsWhatTheFeedsProduce)
+{
+    for (char const* mode : { "", "--raw " }) {
+        auto burn = cli(dir, std::string("burn ") + mode + "--cd-text --title 'Test Disc' --artist 'Tester' a.wav b.wav");
+        ASSERT_EQ(burn.exitStatus, 0) << burn.output;
+        std::string cue = imageOf(burn);
+        ASSERT_FALSE(cue.empty()) << burn.output;
+
+        ASSERT_EQ(cli(dir, "decode a.wav -o fa.wav").exitStatus, 0);
+        ASSERT_EQ(cli(dir, "decode b.wav -o fb.wav").exitStatus, 0);
+        std::string disc = readFile(withExtension(cue, ".bin"));
+        std::string a = wavData(dir / "fa.wav");
+        std::string b = wavData(dir / "fb.wav");
+        ASSERT_EQ(disc.size(), a.size() + b.size()) << mode;
+        EXPECT_TRUE(disc.substr(0, a.size()) == a) << mode << "track 1 as the feed made it";
+        EXPECT_TRUE(disc.substr(a.size()) == b) << mode << "track 2 as the feed made it";
+
+        std::string sheet = readFile(cue);
+        EXPECT_NE(sheet.find("TITLE \"Test Disc\""), std::string::npos) << sheet;
+        EXPECT_NE(sheet.find("TRACK 02 AUDIO"), std::string::npos);
+        if (std::string(mode) == "--raw ")
+            EXPECT_EQ(readFile(withExtension(cue, ".sub")).size(), disc.size() / 2352 * 96);
+
+        // The drive now plays the disc it wrote.
+        auto toc = cli(dir, "toc");
+        EXPECT_EQ(toc.exitStatus, 0) << toc.output;
+        EXPECT_NE(toc.output.find("Tracks 1 to 2"), std::string::npos) << toc.output;
+    }
+}
+
+TEST_F(CliBurn, SimulationWritesNoImageAndFailuresLeaveNone)
+{
+    auto simulated = cli(dir, "burn --simulate a.wav");
+    ASSERT_EQ(simulated.exitStatus, 0) << simulated.output;
+    EXPECT_NE(simulated.output.find("The test of burning audio CD is passed successfully."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "images") && !std::filesystem::is_empty(dir / "images"));
+
+    auto missing = cli(dir, "burn a.wav gone.wav");
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.output.find("Can't open file " + (dir / "gone.wav").string()), std::string::npos) << missing.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "images") && !std::filesystem::is_empty(dir / "images"));
+
+    EXPECT_EQ(cli(dir, "burn --speed 3 a.wav").exitStatus, 2);
+    EXPECT_EQ(cli(dir, "burn").exitStatus, 2);
+}
