@@ -15,6 +15,8 @@ int runDevices(Args&);
 int runToc(Args&);
 int runEject(Args&);
 int runLoad(Args&);
+int runRip(Args&);
+int runCddb(Args&);
 int runDecodeRaw(Args&);
 
 namespace {
@@ -142,6 +144,31 @@ constexpr Command table[] = {
         "Sends START STOP UNIT with the load bit.\n"
         "  --device N  the device of 'zudevadud-cli devices' (default: the recorder)\n",
         runLoad },
+    { "rip", "extract the audio tracks of the disc in a drive into WAV files",
+        "usage: zudevadud-cli rip [--device N] [--tracks 1,3-5] [--cddb [--match N]] [--out DIR]\n"
+        "\n"
+        "Reads the table of contents, lists the tracks with their titles (from the disc\n"
+        "information cache Cdplayer.ini when Reader/CDPlayerINI is set), and extracts the\n"
+        "audio tracks into WAV files in TEMPDIR/DISC#ID/, one per track, named after its title.\n"
+        "Each finished file goes through the add worker as it would join the CD layout. Prints\n"
+        "the paths of the files written; Ctrl+C stops before the next read and leaves the file\n"
+        "being written with a header that declares no audio.\n"
+        "  --device N  the device of 'zudevadud-cli devices' (default: GENERAL/nCDReader)\n"
+        "  --tracks    the tracks to extract (default: every audio track)\n"
+        "  --cddb      name the disc and its tracks from the CDDB server (section CDDB), and\n"
+        "              keep the names in the cache\n"
+        "  --match N   the match to read when the server finds several (default 1)\n"
+        "  --out DIR   the folder for the DISC# folders (default: Reader/TempDir)\n",
+        runRip },
+    { "cddb", "look the disc in a drive up on the CDDB server",
+        "usage: zudevadud-cli cddb [--device N] [--json]\n"
+        "\n"
+        "Reads the table of contents of the disc, computes its CDDB disc id and its cache disc\n"
+        "id, sends the query to the CDDB server of the settings and prints the query command\n"
+        "and the matches. Exit status 3: no match.\n"
+        "  --device N  the device of 'zudevadud-cli devices' (default: GENERAL/nCDReader)\n"
+        "  --json      print the same as a JSON object\n",
+        runCddb },
 };
 
 }

@@ -11,39 +11,30 @@
 
 namespace zd::cli {
 
-namespace {
+void LayoutCollector::entryReady(LayoutEntry entry)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back(std::move(entry));
+}
 
-// Collects what the add worker delivers, in order, for the command's own thread.
-class Collector final : public AddWorkerEvents, public LogSink {
-public:
-    void entryReady(LayoutEntry entry) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_entries.push_back(std::move(entry));
-    }
-    void busyChanged(bool) override { }
-    void showLog() override { }
-    void log(std::string_view text) override
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_failures;
-        std::string line = logLineNow(text);
-        std::cerr << line.substr(0, line.size() - 2) << '\n';
-    }
+void LayoutCollector::log(std::string_view text)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_failures;
+    std::string line = logLineNow(text);
+    std::cerr << line.substr(0, line.size() - 2) << '\n';
+}
 
-    std::vector<LayoutEntry> takeEntries()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::move(m_entries);
-    }
-    int failures() const { return m_failures; }
+std::vector<LayoutEntry> LayoutCollector::takeEntries()
+{
+    std::lock_guard lock(m_mutex);
+    return std::move(m_entries);
+}
 
-private:
-    std::mutex m_mutex;
-    std::vector<LayoutEntry> m_entries;
-    int m_failures { 0 };
-};
-
+int LayoutCollector::failures() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failures;
 }
 
 void loadLayout(std::vector<std::string> const& inputs, int resyncLimit, LoadedLayout& loaded)
@@ -66,7 +57,7 @@ void loadLayout(std::vector<std::string> const& inputs, int resyncLimit, LoadedL
     }
 
     AudioProbe probe(resyncLimit);
-    Collector collector;
+    LayoutCollector collector;
     AddWorker worker(queue, probe, collector, collector);
     worker.start();
     queue.waitUntilDrained();

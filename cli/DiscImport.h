@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/app/Application.h"
+#include "core/base/Error.h"
+#include "rip/import/ImportState.h"
+
+#include <memory>
+#include <optional>
+
+namespace zd::cli {
+
+// The disc in a reader as the import sees it: the device `index` of 'zudevadud-cli devices' (or
+// nCDReader), both tables of contents read, titles from Cdplayer.ini when CDPlayerINI is set.
+// A drive without a readable audio disc is an error that says string 265 and why.
+Result<std::unique_ptr<ImportState>> openDiscForImport(Startup const& startup, std::optional<int> index);
+
+}
