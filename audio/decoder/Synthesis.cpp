@@ -98,17 +98,19 @@ inline void dct(Float4* x)
 // The 64 matrixed values V[j] = sum S[k] cos((16 + j)(2k + 1) pi / 64) follow from the DCT A by
 // the symmetries of the cosine: V[0..15] = A[16..31], V[16] = 0, V[17..47] = -A[31..1], V[48] =
 // -A[0], V[49..63] = -A[1..15].
-inline Float4 matrixed(Float4 const* a, int j)
+inline void matrix(Float4 const* a, Float4* v)
 {
-    if (j < 16)
-        return a[16 + j];
-    if (j == 16)
-        return Float4 {};
-    if (j < 48)
-        return -a[48 - j];
-    return -a[j - 48];
+#pragma GCC unroll 16
+    for (int j = 0; j < 16; ++j)
+        v[j] = a[16 + j];
+    v[16] = Float4 {};
+#pragma GCC unroll 32
+    for (int j = 17; j < 48; ++j)
+        v[j] = -a[48 - j];
+#pragma GCC unroll 16
+    for (int j = 48; j < 64; ++j)
+        v[j] = -a[j - 48];
 }
-
 }
 
 void SynthesisFilter::reset()
@@ -139,15 +141,20 @@ void SynthesisFilter::runFull(ConstSubbandRows rows, int firstSlot, int count, i
             a[k] = k < subbands ? load4(rows[k] + slot) : Float4 {};
         dct<32>(a);
 
-        // Lane l becomes the vector of slot `slot + l`; the last one is the newest.
+        Float4 v[64];
+        matrix(a, v);
+
+        // Lane l becomes the vector of slot `slot + l`; the last one is the newest. All four
+        // lanes are stored: those past `count` land where the next slots will be written.
         float* vectors[4];
         for (int l = 0; l < 4; ++l)
             vectors[l] = m_history[static_cast<std::size_t>((m_newest - 1 - l) & (kRing - 1))].data();
+#pragma GCC unroll 16
         for (int j = 0; j < 64; j += 4) {
-            Float4 v0 = matrixed(a, j);
-            Float4 v1 = matrixed(a, j + 1);
-            Float4 v2 = matrixed(a, j + 2);
-            Float4 v3 = matrixed(a, j + 3);
+            Float4 v0 = v[j];
+            Float4 v1 = v[j + 1];
+            Float4 v2 = v[j + 2];
+            Float4 v3 = v[j + 3];
             transpose4(v0, v1, v2, v3);
             store4(vectors[0] + j, v0);
             store4(vectors[1] + j, v1);
