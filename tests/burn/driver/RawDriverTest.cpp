@@ -36,6 +36,13 @@ std::vector<std::uint8_t> pattern(int firstLba, int frames)
 // Reads every raw block the recorder receives: addresses must follow each other, every Q CRC
 // must check, and the audio must be silence outside the program area and the pattern inside.
 struct RawSectorCheck {
+    RawSectorCheck(int bytesPerBlock, int programSectors, int leadInSectors)
+        : blockSize(bytesPerBlock)
+        , programEnd(programSectors)
+        , leadInLength(leadInSectors)
+    {
+    }
+
     int blockSize { 0 };
     int programEnd { 0 };
     std::optional<int> firstAddress;
@@ -144,8 +151,7 @@ TEST(RawDriver, LeadInOfADiscStartingAt97_26_66)
     recorder.setTracks({ 1000 });
     recorder.driver->simulate = true;
     recorder.keepWriteData = false;
-    RawSectorCheck check { 2368, 1000 };
-    check.leadInLength = 11484;
+    RawSectorCheck check(2368, 1000, 11484);
     recorder.onWrite = std::ref(check);
     Burn burn;
     ASSERT_TRUE(recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel)) << burn.error;
@@ -184,8 +190,7 @@ TEST(RawDriver, EverySectorOfAWholeBurnInBothFormats)
         recorder.setTracks({ 400, 300 });
         recorder.acceptedBlockTypes = { blockType };
         recorder.keepWriteData = false;
-        RawSectorCheck check { blockType == 1 ? 2368 : 2448, 700 };
-        check.leadInLength = 150;
+        RawSectorCheck check(blockType == 1 ? 2368 : 2448, 700, 150);
         recorder.onWrite = std::ref(check);
         Burn burn;
         ASSERT_TRUE(prepareAndStart(recorder, burn))
@@ -229,8 +234,7 @@ TEST(RawDriver, CdTextInTheLeadInsRwBits)
     recorder.driver->albumArtist = "Artist";
     recorder.driver->writeCdText = true;
     recorder.keepWriteData = false;
-    RawSectorCheck check { 2448, 700 };
-    check.leadInLength = 150;
+    RawSectorCheck check(2448, 700, 150);
     recorder.onWrite = std::ref(check);
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn))
@@ -256,8 +260,7 @@ TEST(RawDriver, ADiscWithoutLeadInStartGetsALeadInThatEndsAtThePregap)
     recorder.setLeadInStart({ 0, 0, 0 });
     recorder.setTracks({ 1000 });
     recorder.keepWriteData = false;
-    RawSectorCheck check { 2368, 1000 };
-    check.leadInLength = 4500;
+    RawSectorCheck check(2368, 1000, 4500);
     recorder.onWrite = std::ref(check);
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn))
