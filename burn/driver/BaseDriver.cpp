@@ -205,6 +205,12 @@ BaseDriver::Sent BaseDriver::sendWhileBusy(ScsiRequest const& request, Event con
     }
 }
 
+void BaseDriver::resetPreparation()
+{
+    m_cdTextEncoder.reset();
+    m_toc.reset();
+}
+
 bool BaseDriver::checkTracks(std::string& errorText) const
 {
     if (tracks.empty()) {

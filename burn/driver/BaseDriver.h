@@ -150,6 +150,8 @@ protected:
     // Asks for the incomplete track; some recorders expect it before a cue sheet.
     void readTrackInformation();
 
+    // Drops what the previous burn prepared, so a failed preparation leaves nothing stale.
+    virtual void resetPreparation();
     // Refuses a job without tracks, with more than 99, or with a track of no frames.
     bool checkTracks(std::string& errorText) const;
     // The disc layout model of the job (one audio track per job track, no pauses) and, with

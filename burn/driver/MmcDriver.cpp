@@ -20,6 +20,7 @@ constexpr int kPregapFramesPerWrite = 10;
 bool MmcDriver::prepareDisc(BurnEvents& events, std::string& errorText, Event const& cancel)
 {
     useEvents(events);
+    resetPreparation();
     if (cancel.isSet() || !checkTracks(errorText))
         return false;
     events.pleaseWait();

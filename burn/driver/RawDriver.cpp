@@ -18,6 +18,7 @@ RawDriver::~RawDriver() = default;
 bool RawDriver::prepareDisc(BurnEvents& events, std::string& errorText, Event const& cancel)
 {
     useEvents(events);
+    resetPreparation();
     if (cancel.isSet() || !checkTracks(errorText))
         return false;
     events.leadInProgress(100, 15);
@@ -63,6 +64,14 @@ bool RawDriver::prepareDisc(BurnEvents& events, std::string& errorText, Event co
     m_rawBuffer.assign(static_cast<std::size_t>(kFramesPerWrite) * static_cast<std::size_t>(m_blockSize), 0);
     events.leadInProgress(80, 10);
     return !cancel.isSet();
+}
+
+void RawDriver::resetPreparation()
+{
+    BaseDriver::resetPreparation();
+    m_pqEncoder.reset();
+    m_rawBuffer = {};
+    m_blockSize = 0;
 }
 
 bool RawDriver::chooseSubChannel()

@@ -34,6 +34,7 @@ public:
     int blockSize() const { return m_blockSize; }
 
 private:
+    void resetPreparation() override;
     bool chooseSubChannel();
     bool prepareCdText(std::string& errorText);
     bool writeSilence(int firstLba, int frames, Event const& cancel, std::function<void(int)> const& afterChunk);

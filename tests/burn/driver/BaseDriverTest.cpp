@@ -291,6 +291,23 @@ TEST(BaseDriver, ACancelledJobEndsWithoutTextOrCommand)
     }
 }
 
+TEST(BaseDriver, AFailedPreparationLeavesNothingOfTheLastBurn)
+{
+    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+        ScriptedRecorder recorder(kind);
+        recorder.setTracks({ 1000 });
+        Burn first;
+        ASSERT_TRUE(recorder.driver->prepareDisc(first.events, first.error, first.cancel)) << first.error;
+        recorder.planFault(Fault::checkCondition(0xBB, 1, SenseData::make(5, 0x24, 0)));
+        Burn second;
+        EXPECT_FALSE(recorder.driver->prepareDisc(second.events, second.error, second.cancel));
+        recorder.commands.clear();
+        EXPECT_FALSE(recorder.driver->startDisc(second.events, second.error, second.cancel));
+        EXPECT_EQ(second.error, "The disc was not prepared for writing.");
+        EXPECT_TRUE(recorder.commands.empty());
+    }
+}
+
 TEST(RecorderDriverFactory, KindNameTransportAndCdTextFlag)
 {
     ScriptedRecorder recorder;

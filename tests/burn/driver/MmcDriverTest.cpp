@@ -230,8 +230,9 @@ TEST(MmcDriver, EachFailingStepGivesItsMessage)
         Burn burn;
         bool prepared = recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel);
         EXPECT_EQ(prepared, c.prepared) << c.what;
-        if (prepared)
+        if (prepared) {
             EXPECT_FALSE(recorder.driver->startDisc(burn.events, burn.error, burn.cancel)) << c.what;
+        }
         EXPECT_EQ(burn.error, c.error) << c.what;
         EXPECT_EQ(burn.events.withPrefix("log! Error: sense key").size(), c.senseLogged ? 1u : 0u) << c.what;
     }
