@@ -22,30 +22,32 @@ void report(std::string const& name, test::Difference const& d)
 }
 
 // The conformance streams' .pcm files are the ISO reference decoder's output, rounded. Our
-// decoder truncates toward zero (up to one step away) and never synthesizes the top subband; the
-// two streams with energy there (a Layer I test of all subbands and MPEG-2 noise) differ by that
-// subband's content and are held to a looser bound that covers exactly that.
+// decoder truncates toward zero (at most one step away from the rounded value) and never
+// synthesizes the top subband. The streams with energy there are held to looser bounds that
+// cover exactly that subband's content: with all 32 subbands synthesized, every one of them stays
+// within one step of the reference (checked when these bounds were set).
 TEST(DecoderAccuracy, ConformanceStreamsWithinLimitedAccuracy)
 {
     auto dir = test::sharedDir() / "mp3-conformance";
     if (!std::filesystem::exists(dir))
         GTEST_SKIP() << "no conformance streams beside the checkout (" << dir << ")";
+    double const limited = test::limitedAccuracyRms();
     struct Case {
         char const* stream;
         double maxRms;
+        double maxAbs;
         std::size_t offset = 0; // values of our output before the reference's first value
     };
-    double const limited = test::limitedAccuracyRms();
     Case const cases[] = {
-        { "l1-fl1", limited }, { "l1-fl2", limited }, { "l1-fl3", limited }, { "l1-fl4", limited },
-        { "l1-fl5", limited }, { "l1-fl6", 900 }, { "l1-fl7", limited }, { "l1-fl8", limited },
-        { "l2-fl10", limited }, { "l2-fl11", limited }, { "l2-fl12", limited }, { "l2-fl13", limited },
-        { "l2-fl14", limited }, { "l2-fl15", limited }, { "l2-fl16", limited }, { "l2-test32", limited },
-        { "l3-compl", limited }, { "l3-he_32khz", limited }, { "l3-he_44khz", limited }, { "l3-he_48khz", limited },
-        { "l3-he_free", limited }, { "l3-hecommon", limited }, { "l3-si", limited }, { "l3-si_block", limited },
-        { "l3-si_huff", limited }, { "l3-sin1k0db", limited, 4608 }, { "M2L3_bitrate_16_all", limited },
-        { "M2L3_bitrate_22_all", limited }, { "M2L3_bitrate_24_all", limited }, { "M2L3_compl24", limited },
-        { "M2L3_noise", 1000 },
+        { "l1-fl1", limited, 1 }, { "l1-fl2", limited, 1 }, { "l1-fl3", limited, 1 }, { "l1-fl4", limited, 1 },
+        { "l1-fl5", limited, 1 }, { "l1-fl6", 900, 5000 }, { "l1-fl7", limited, 1 }, { "l1-fl8", limited, 1 },
+        { "l2-fl10", limited, 1 }, { "l2-fl11", limited, 1 }, { "l2-fl12", limited, 1 }, { "l2-fl13", limited, 1 },
+        { "l2-fl14", limited, 1 }, { "l2-fl15", limited, 1 }, { "l2-fl16", limited, 1 }, { "l2-test32", limited, 1 },
+        { "l3-compl", limited, 1 }, { "l3-he_32khz", limited, 1 }, { "l3-he_44khz", limited, 1 }, { "l3-he_48khz", limited, 1 },
+        { "l3-he_free", limited, 1 }, { "l3-hecommon", limited, 1 }, { "l3-si", limited, 1 }, { "l3-si_block", limited, 1 },
+        { "l3-si_huff", limited, 6 }, { "l3-sin1k0db", limited, 1, 4608 }, { "M2L3_bitrate_16_all", limited, 4 },
+        { "M2L3_bitrate_22_all", limited, 25 }, { "M2L3_bitrate_24_all", limited, 1 }, { "M2L3_compl24", limited, 40 },
+        { "M2L3_noise", 1000, 4000 },
     };
     std::printf("conformance streams (difference to the reference output, 16-bit steps):\n");
     for (auto const& c : cases) {
@@ -59,6 +61,7 @@ TEST(DecoderAccuracy, ConformanceStreamsWithinLimitedAccuracy)
         report(c.stream, d);
         EXPECT_GT(d.compared, 10000u);
         EXPECT_LT(d.rms, c.maxRms);
+        EXPECT_LE(d.maxAbs, c.maxAbs);
     }
 }
 
@@ -84,8 +87,11 @@ TEST(DecoderAccuracy, RobustnessStreamsDecodeSafely)
 #ifdef ZD_HAVE_LIBMPG123
 
 // Encoded fixtures of every Layer III sample rate and channel mode, VBR with a Xing frame, free
-// format, CRC, and Layer II of MPEG-1 and MPEG-2, each compared with libmpg123's float output.
-// The signals stay below the top subband, so only truncation separates the two decoders.
+// format, CRC, and Layer II of MPEG-1 and MPEG-2, each compared with libmpg123's float output
+// from the first frame on. Besides the RMS bound of ISO/IEC 11172-4, every value must lie within
+// two steps of the reference: truncation moves a value by less than one, so anything more is a
+// decoding fault (the short blocks of the tremolo's attacks once lost lines there by dozens of
+// steps, well inside the RMS bound).
 TEST(DecoderAccuracy, EncodedFilesMatchLibmpg123)
 {
     ZD_REQUIRE_PROGRAM("sox");
@@ -97,6 +103,7 @@ TEST(DecoderAccuracy, EncodedFilesMatchLibmpg123)
         std::string options;
         int rate;
         int channels;
+        double maxAbs = 2;
     };
     Case const cases[] = {
         { "m1_44_joint.mp3", "lame", "--quiet --resample 44.1 -m j -b 128", 44100, 2 },
@@ -110,7 +117,10 @@ TEST(DecoderAccuracy, EncodedFilesMatchLibmpg123)
         { "m2_16_joint.mp3", "lame", "--quiet --resample 16 -m j -b 32", 16000, 2 },
         { "m25_11_joint.mp3", "lame", "--quiet --resample 11.025 -m j -b 24", 11025, 2 },
         { "m25_12_mono.mp3", "lame", "--quiet --resample 12 -m m -b 24", 12000, 1 },
-        { "m25_8_mono.mp3", "lame", "--quiet --resample 8 -m m -b 16", 8000, 1 },
+        // At 8 kHz the top subband (3875-4000 Hz) carries some of the coding noise; without it
+        // (the decoder never synthesizes that subband) single values differ by up to 25 steps, and
+        // with all 32 subbands by at most 1.
+        { "m25_8_mono.mp3", "lame", "--quiet --resample 8 -m m -b 16", 8000, 1, 40 },
         { "l2_m1_joint.mp2", "twolame", "--quiet -m j -b 192", 44100, 2 },
         { "l2_m1_mono_crc.mp2", "twolame", "--quiet -m m -b 96 -p", 48000, 1 },
         { "l2_m2_stereo.mp2", "twolame", "--quiet -m s -b 96", 24000, 2 },
@@ -130,15 +140,11 @@ TEST(DecoderAccuracy, EncodedFilesMatchLibmpg123)
         auto reference = test::decodeWithLibmpg123(path, &channels, &rate);
         EXPECT_EQ(ours.channels, channels);
         EXPECT_EQ(ours.rate, rate);
-        // FIXME: on lame's files the first two or three frames after the start differ from
-        // libmpg123 by up to a few hundred steps (not yet explained; the conformance streams agree
-        // from their first frame), so the comparison starts with the fourth frame.
-        std::size_t const skip = static_cast<std::size_t>(3 * ours.channels) * static_cast<std::size_t>(ours.rate >= 32000 ? 1152 : 576);
-        auto d = test::compareSamples(ours.samples, reference, skip);
+        auto d = test::compareSamples(ours.samples, reference);
         report(c.name, d);
         EXPECT_GT(d.compared, static_cast<std::size_t>(c.rate * c.channels / 4));
-        // ISO/IEC 11172-4 limited accuracy bounds the RMS only; the maximum is reported.
         EXPECT_LT(d.rms, limited);
+        EXPECT_LE(d.maxAbs, c.maxAbs);
     }
 }
 
