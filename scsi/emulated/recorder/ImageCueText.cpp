@@ -84,15 +84,17 @@ std::string imageCueText(ImageLayout const& layout, std::string const& binName, 
     CdTextContent content = readCdTextPacks(packs);
     CdTextBlock const* block = chosenBlock(content);
     bool latin1 = block && (!block->hasSizeInfo || block->sizeInfo[0] == kCharacterCodeLatin1);
-    auto quoted = [&](int type, int track) { return "\"" + cueText(block->text(type, track), latin1) + "\""; };
+    // One line per text the CD-TEXT holds; empty texts give none.
+    auto line = [&](char const* indent, char const* keyword, int type, int track) {
+        std::string value = block ? block->text(type, track) : std::string();
+        return value.empty() ? std::string() : std::string(indent) + keyword + " \"" + cueText(value, latin1) + "\"\n";
+    };
 
     std::string cue;
     if (!layout.catalogNumber.empty())
         cue += "CATALOG " + layout.catalogNumber + "\n";
-    if (block) {
-        cue += "PERFORMER " + quoted(cdtext::kPerformer, 0) + "\n";
-        cue += "TITLE " + quoted(cdtext::kTitle, 0) + "\n";
-    }
+    cue += line("", "PERFORMER", cdtext::kPerformer, 0);
+    cue += line("", "TITLE", cdtext::kTitle, 0);
     if (!cdTextName.empty())
         cue += "CDTEXTFILE \"" + cdTextName + "\"\n";
     cue += "FILE \"" + binName + "\" BINARY\n";
@@ -100,10 +102,8 @@ std::string imageCueText(ImageLayout const& layout, std::string const& binName, 
         cue += text::format("  TRACK %02d AUDIO\n", track.number);
         if (auto flags = flagsOf(track.control); !flags.empty())
             cue += "    FLAGS" + flags + "\n";
-        if (block) {
-            cue += "    TITLE " + quoted(cdtext::kTitle, track.number) + "\n";
-            cue += "    PERFORMER " + quoted(cdtext::kPerformer, track.number) + "\n";
-        }
+        cue += line("    ", "TITLE", cdtext::kTitle, track.number);
+        cue += line("    ", "PERFORMER", cdtext::kPerformer, track.number);
         if (!track.isrc.empty())
             cue += "    ISRC " + track.isrc + "\n";
         for (std::size_t i = 0; i < track.indexes.size(); ++i) {

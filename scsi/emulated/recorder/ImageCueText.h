@@ -18,7 +18,8 @@ std::vector<CdTextPack> recoverCdTextPacks(std::span<std::uint8_t const> leadInR
 // the disc's TITLE and PERFORMER, CDTEXTFILE (when `cdTextName` is not empty), the FILE line, and
 // per track FLAGS, TITLE, PERFORMER, ISRC and its INDEX lines as times from the start of the
 // file. Titles and performers come from the CD-TEXT block in English (else the first block), in
-// its ISO 8859-1 characters, which is how CUE readers such as libcdio take them.
+// its ISO 8859-1 characters, which is how CUE readers such as libcdio take them; an empty text
+// gives no line.
 std::string imageCueText(ImageLayout const& layout, std::string const& binName, std::span<CdTextPack const> packs,
     std::string const& cdTextName);
 

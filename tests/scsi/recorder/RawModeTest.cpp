@@ -119,4 +119,4 @@ TEST_P(RawModeRecorder, BurnsAnImageWithItsSubChannel)
 }
 
 INSTANTIATE_TEST_SUITE_P(DataBlockTypes, RawModeRecorder, ::testing::Values(RawCase { 1, false }, RawCase { 3, true }, RawCase { 2, false }),
-    [](auto const& info) { return "Type" + std::to_string(info.param.dataBlockType); });
+    [](auto const& test) { return "Type" + std::to_string(test.param.dataBlockType); });

@@ -297,12 +297,14 @@ inline Answer burnSessionAtOnce(RecorderHost& host, Toc const& toc, bool cdText,
     EXPECT_TRUE(host.setSpeed(0xFFFF).good());
     int leadIn = host.leadInLength();
     CdTextEncoder encoder(toc);
-    if (cdText)
+    if (cdText) {
         EXPECT_TRUE(encoder.encode().ok());
+    }
     if (auto a = host.selectWriteParameters(2, 0, testWrite); !a.good())
         return a;
-    if (!testWrite)
+    if (!testWrite) {
         EXPECT_TRUE(host.sendOpc().good());
+    }
     EXPECT_TRUE(host.readTrackInformation().good());
     auto sheet = buildMmcCueSheet(toc, cdText ? LeadInRw::CdTextFromHost : LeadInRw::ByRecorder);
     EXPECT_TRUE(sheet.ok());
