@@ -7,7 +7,7 @@ namespace zd {
 std::uint32_t computeCacheDiscId(DiscToc const& toc)
 {
     std::uint32_t sum = 0;
-    for (TocTrack const& track : toc.tracks) {
+    for (DiscTocTrack const& track : toc.tracks) {
         if (track.content == TrackContent::Data)
             continue;
         TocMsf msf = tocMsfOf(track.startLba);

@@ -25,7 +25,7 @@ Result<CddbDiscId> computeCddbDiscId(DiscToc const& toc)
     CddbDiscId disc;
     disc.trackCount = toc.tracks.back().number - toc.tracks.front().number + 1;
     int sum = 0;
-    for (TocTrack const& track : toc.tracks) {
+    for (DiscTocTrack const& track : toc.tracks) {
         TocMsf msf = tocMsfOf(track.startLba);
         disc.frameOffsets.push_back(wholeSeconds(msf) * 75 + msf.frames);
         sum += digitSum(wholeSeconds(msf));

@@ -18,7 +18,7 @@ Status checkToc(DiscToc const& toc)
     if (toc.tracks.size() > 99)
         return Error::invalid(text::format("The table of contents lists %zu tracks; a disc holds at most 99.", toc.tracks.size()));
     for (std::size_t i = 0; i < toc.tracks.size(); ++i) {
-        TocTrack const& track = toc.tracks[i];
+        DiscTocTrack const& track = toc.tracks[i];
         if (track.number < 1 || track.number > 99 || (i > 0 && track.number != toc.tracks[i - 1].number + 1))
             return Error::invalid(text::format("The table of contents numbers its tracks out of order (track %d).", track.number));
         if (track.startLba < 0 || track.startLba > kMaxTocLba || (i > 0 && track.startLba <= toc.tracks[i - 1].startLba))

@@ -12,7 +12,7 @@ namespace zd {
 enum class TrackContent { Audio, Data };
 
 // One track descriptor of the table of contents.
-struct TocTrack {
+struct DiscTocTrack {
     int number { 1 };            // track number, 1 to 99
     std::int32_t startLba { 0 }; // logical block address of the track's first sector
     TrackContent content { TrackContent::Audio };
@@ -22,7 +22,7 @@ struct TocTrack {
 // and the lead-out's logical address. The import fills it from READ TOC; the CDDB disc id and the
 // cache disc id are computed from it.
 struct DiscToc {
-    std::vector<TocTrack> tracks;
+    std::vector<DiscTocTrack> tracks;
     std::int32_t leadOutLba { 0 };
 };
 

@@ -68,10 +68,10 @@ TEST(CddbDiscId, UnusableTablesOfContentsAreRefusedWithAReason)
         DiscToc toc;
         char const* textPart;
     };
-    std::vector<TocTrack> ninetyNine;
+    std::vector<DiscTocTrack> ninetyNine;
     for (int i = 0; i < 99; ++i)
         ninetyNine.push_back({ i + 1, i * 4000, TrackContent::Audio });
-    std::vector<TocTrack> hundred = ninetyNine;
+    std::vector<DiscTocTrack> hundred = ninetyNine;
     hundred.push_back({ 100, 99 * 4000, TrackContent::Audio });
 
     Case const cases[] = {
@@ -104,7 +104,7 @@ std::string referenceFreedbId(DiscToc const& toc)
     int first = toc.tracks.front().number;
     int offsets[100] = {};
     offsets[0] = toc.leadOutLba + 150;
-    for (TocTrack const& track : toc.tracks)
+    for (DiscTocTrack const& track : toc.tracks)
         offsets[track.number] = track.startLba + 150;
     DiscId* reference = discid_new();
     std::string id;
