@@ -131,7 +131,9 @@ private:
         if (layout.leadOutLba > m_disc.capacityFrames)
             return refuse::outOfRange(text::format("the lead-out at LBA %d lies past the last possible lead-out, LBA %d",
                 layout.leadOutLba, m_disc.capacityFrames));
-        for (auto const& [number, code] : m_isrcs) {
+        for (auto const& isrc : m_isrcs) {
+            int number = isrc.first;
+            std::string const& code = isrc.second;
             auto track = std::find_if(layout.tracks.begin(), layout.tracks.end(), [&](ImageTrack const& t) { return t.number == number; });
             if (track == layout.tracks.end())
                 return refuse::invalidFieldInParameters(text::format("an ISRC for track %d, which the cue sheet does not hold", number));
