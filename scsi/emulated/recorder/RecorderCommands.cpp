@@ -125,7 +125,7 @@ CommandReply sendCueSheet(CommandContext& context)
     if (kind != MediumKind::Blank)
         return refused(context, refuse::sequenceError("the disc is not blank"));
     auto parameters = currentParameters(context.state);
-    if (parameters.type != WriteType::SessionAtOnce)
+    if (parameters.type != PageWriteType::SessionAtOnce)
         return refused(context, refuse::sequenceError("a cue sheet needs the write type session at once"));
     if (recorder.session && recorder.session->written())
         return refused(context, refuse::sequenceError("a cue sheet after writing has begun"));
@@ -151,7 +151,7 @@ CommandReply write10(CommandContext& context)
     if (!parameters.recordable())
         return refused(context, refuse::sequenceError("data before write parameters for session at once or raw"));
     if (!recorder.session) {
-        if (parameters.type == WriteType::SessionAtOnce)
+        if (parameters.type == PageWriteType::SessionAtOnce)
             return refused(context, refuse::sequenceError("data before the cue sheet"));
         if (auto refusal = RecordingSession::startRaw(recorder.disc, parameters, recorder.options, std::time(nullptr), recorder.session))
             return refused(context, std::move(*refusal));

@@ -14,7 +14,7 @@ constexpr std::uint8_t kPageSavable = 0x80;
 
 int WriteParameters::rawSubChannelBytes() const
 {
-    if (type != WriteType::Raw)
+    if (type != PageWriteType::Raw)
         return 0;
     return dataBlockType == blocktype::kRawPq16 ? 16 : 96;
 }
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> defaultWriteParametersPage()
     std::vector<std::uint8_t> page(2 + kWriteParametersPageLength);
     page[0] = kPageSavable | kWriteParametersPageCode;
     page[1] = kWriteParametersPageLength;
-    page[2] = static_cast<std::uint8_t>(WriteType::TrackAtOnce);
+    page[2] = static_cast<std::uint8_t>(PageWriteType::TrackAtOnce);
     page[3] = 0x04; // track mode 4: data, recorded uninterrupted
     page[4] = 0x08; // data block type 8: mode 1, 2048 bytes
     page[14] = 0x00;
@@ -37,7 +37,7 @@ WriteParameters writeParametersOf(std::span<std::uint8_t const> page)
     WriteParameters parameters;
     if (page.size() < 9)
         return parameters;
-    parameters.type = static_cast<WriteType>(page[2] & 0x0F);
+    parameters.type = static_cast<PageWriteType>(page[2] & 0x0F);
     parameters.testWrite = (page[2] & 0x10) != 0;
     parameters.bufferUnderrunFree = (page[2] & 0x40) != 0;
     parameters.dataBlockType = page[4] & 0x0F;
@@ -72,7 +72,7 @@ std::optional<Refusal> selectWriteParameters(Cdb const& cdb, std::span<std::uint
     if (!wanted.recordable())
         return refuse::invalidFieldInParameters(text::format("write type %d: this recorder writes session at once (2) or raw (3)",
             static_cast<int>(wanted.type)));
-    if (wanted.type == WriteType::Raw && (wanted.dataBlockType < blocktype::kRawPq16 || wanted.dataBlockType > blocktype::kRawPw96))
+    if (wanted.type == PageWriteType::Raw && (wanted.dataBlockType < blocktype::kRawPq16 || wanted.dataBlockType > blocktype::kRawPw96))
         return refuse::invalidFieldInParameters(text::format("data block type %d in raw mode: this recorder takes 1, 2 and 3",
             wanted.dataBlockType));
     if (wanted.sessionFormat != 0x00 && wanted.sessionFormat != 0x10 && wanted.sessionFormat != 0x20)

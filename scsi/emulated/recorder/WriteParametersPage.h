@@ -11,7 +11,7 @@
 namespace zd {
 
 // Write types of the write parameters mode page (MMC).
-enum class WriteType : std::uint8_t {
+enum class PageWriteType : std::uint8_t {
     Packet = 0,
     TrackAtOnce = 1,
     SessionAtOnce = 2,
@@ -28,13 +28,13 @@ inline constexpr int kRawPw96 = 3;
 
 // The fields of mode page 5 the recorder acts on.
 struct WriteParameters {
-    WriteType type { WriteType::TrackAtOnce };
+    PageWriteType type { PageWriteType::TrackAtOnce };
     bool testWrite { false };
     bool bufferUnderrunFree { false };
     int dataBlockType { 8 };
     int sessionFormat { 0 };
 
-    bool recordable() const { return type == WriteType::SessionAtOnce || type == WriteType::Raw; }
+    bool recordable() const { return type == PageWriteType::SessionAtOnce || type == PageWriteType::Raw; }
     // Sub-channel bytes after the 2352 audio bytes of a raw block: 16, 96, or 0 outside raw mode.
     int rawSubChannelBytes() const;
 };
