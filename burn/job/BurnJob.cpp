@@ -259,8 +259,12 @@ std::string BurnJob::successDetails() const
         static_cast<int>((m_totalBytes / 176400) % 60), static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
 }
 
+// Failing and cancelling hold the thread lock while they move to their end state and start the
+// eject thread, so that wait(), which takes the same lock once the job has ended, always finds
+// and joins the eject thread.
 void BurnJob::fail(std::string const& text)
 {
+    std::lock_guard threads(m_threadsMutex);
     auto before = moveTo(BurnState::Error, { BurnState::Scanning, BurnState::Burning });
     if (!before)
         return;
@@ -274,6 +278,7 @@ void BurnJob::fail(std::string const& text)
 
 void BurnJob::cancel()
 {
+    std::lock_guard threads(m_threadsMutex);
     auto before = moveTo(BurnState::Cancelled, { BurnState::Scanning, BurnState::Burning });
     if (!before)
         return;
@@ -285,7 +290,6 @@ void BurnJob::cancel()
 
 void BurnJob::startEjecting()
 {
-    std::lock_guard threads(m_threadsMutex);
     if (!m_eject.joinable())
         m_eject = std::thread([this] { ejectThread(); });
 }

@@ -55,6 +55,7 @@ private:
     // Moves to `to` when the job is in one of `from`; the state before, or nothing.
     std::optional<BurnState> moveTo(BurnState to, std::initializer_list<BurnState> from);
     bool terminal() const;
+    // Starts the eject thread; the caller holds the thread lock.
     void startEjecting();
     void fail(std::string const& text);
     void scanThread();
