@@ -1,10 +1,9 @@
 // Decoding speed of our MPEG audio decoder beside libmpg123 on the same files: a 128 kbit/s
 // 44.1 kHz stereo Layer III file of three minutes, a VBR Layer III file, a Layer II file and a
 // 128 kbit/s file of noise with a full spectrum, made once with sox, lame and twolame into a cache
-// folder. Each benchmark reports frames per second;
-// the Ratio benchmarks decode with both in the same iteration and report ours / libmpg123.
-// Both decoders are timed by the CPU time of the benchmark thread, so that other work on a busy
-// machine does not count against either of them.
+// folder. Each benchmark reports frames per second; the Ratio benchmarks decode with both in the
+// same iteration and report ours / libmpg123. Both decoders are timed by the CPU time of the
+// benchmark thread, so that other work on a busy machine does not count against either of them.
 //
 //   zd_audio_bench --benchmark_filter=Decoder
 
@@ -12,8 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -96,48 +96,49 @@ double decodeLibmpg123(std::filesystem::path const& path, std::int64_t& frames)
 }
 #endif
 
-void BM_DecoderOurs(benchmark::State& state)
+// Frames per second of one decoder on one file.
+void runDecoder(benchmark::State& state, double (*decode)(std::filesystem::path const&, std::int64_t&))
 {
     auto path = fixture(kFiles[state.range(0)]);
     std::int64_t frames = 0;
     for (auto _ : state)
-        state.SetIterationTime(decodeOurs(path, frames));
+        state.SetIterationTime(decode(path, frames));
     state.SetLabel(kFiles[state.range(0)]);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DecoderOurs(benchmark::State& state)
+{
+    runDecoder(state, decodeOurs);
 }
 BENCHMARK(BM_DecoderOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 #ifdef ZD_HAVE_LIBMPG123
 void BM_DecoderLibmpg123(benchmark::State& state)
 {
-    auto path = fixture(kFiles[state.range(0)]);
-    std::int64_t frames = 0;
-    for (auto _ : state)
-        state.SetIterationTime(decodeLibmpg123(path, frames));
-    state.SetLabel(kFiles[state.range(0)]);
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+    runDecoder(state, decodeLibmpg123);
 }
 BENCHMARK(BM_DecoderLibmpg123)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// Both decoders in each iteration; "ratio" above 1 means ours is faster.
+// Both decoders in each iteration; each one's fastest iteration counts, which filters out the
+// moments another process took the core. "ratio" above 1 means ours is faster.
 void BM_DecoderRatio(benchmark::State& state)
 {
     auto path = fixture(kFiles[state.range(0)]);
-    double ours = 0;
-    double reference = 0;
+    double ours = 1e9;
+    double reference = 1e9;
     std::int64_t ourFrames = 0;
     std::int64_t referenceFrames = 0;
     for (auto _ : state) {
-        ours += decodeOurs(path, ourFrames);
-        reference += decodeLibmpg123(path, referenceFrames);
+        ours = std::min(ours, decodeOurs(path, ourFrames));
+        reference = std::min(reference, decodeLibmpg123(path, referenceFrames));
     }
-    auto iterations = static_cast<double>(state.iterations());
     state.SetLabel(kFiles[state.range(0)]);
-    state.counters["ours frames/s"] = static_cast<double>(ourFrames) * iterations / ours;
-    state.counters["libmpg123 frames/s"] = static_cast<double>(referenceFrames) * iterations / reference;
+    state.counters["ours frames/s"] = static_cast<double>(ourFrames) / ours;
+    state.counters["libmpg123 frames/s"] = static_cast<double>(referenceFrames) / reference;
     state.counters["ratio"] = (static_cast<double>(ourFrames) / ours) / (static_cast<double>(referenceFrames) / reference);
 }
-BENCHMARK(BM_DecoderRatio)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecoderRatio)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);
 #endif
 
 }
