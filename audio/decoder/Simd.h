@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -67,10 +68,12 @@ inline Int4 toSamples4(Float4 x)
     return __builtin_convertvector(x, Int4);
 }
 
-// Two 16-bit values in each 32-bit lane, `low` first in memory (little-endian).
-inline UInt4 pack16(Int4 low, Int4 high)
+// Two 16-bit values in each 32-bit lane, `first` before `second` in memory.
+inline UInt4 pack16(Int4 first, Int4 second)
 {
-    return (std::bit_cast<UInt4>(low) & 0xFFFFu) | (std::bit_cast<UInt4>(high) << 16);
+    if constexpr (std::endian::native == std::endian::big)
+        std::swap(first, second);
+    return (std::bit_cast<UInt4>(first) & 0xFFFFu) | (std::bit_cast<UInt4>(second) << 16);
 }
 
 // Rows a, b, c, d become the columns.
