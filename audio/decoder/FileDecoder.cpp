@@ -1,7 +1,6 @@
 #include "audio/decoder/FileDecoder.h"
 
-#include "audio/frames/FrameFinder.h"
-#include "audio/frames/MpegFileStart.h"
+#include "audio/decoder/MpegFrameStream.h"
 
 #include <vector>
 
@@ -10,25 +9,14 @@ namespace zd {
 Result<FileDecodeSummary> decodeMpegFile(std::filesystem::path const& path, FileDecodeOptions const& options,
     std::function<Status(std::span<std::uint8_t const> pcm)> const& consume)
 {
-    auto file = openAtFirstFrame(path);
-    if (!file)
-        return file.error();
-    auto reader = FrameReader::create(*file);
-    if (!reader)
-        return reader.error();
-    FrameFinder finder(*reader, options.resyncLimit);
-    auto first = finder.next();
-    if (!first)
-        return first.error();
-    if (!*first)
-        return Error::format("no MPEG audio frame in " + path.string());
-
+    MpegFrameStream stream;
+    if (stream.open(path, options.resyncLimit, { options.reduction, options.convert, options.frequencyLimit }) != MpegFrameStream::Failure::None)
+        return stream.error();
     FileDecodeSummary summary;
-    summary.firstHeader = (*first)->header;
-    MpegDecoder decoder;
-    if (!decoder.decoderInit((*first)->header, (*first)->length, options.reduction, 0, options.convert, options.frequencyLimit))
-        return Error::unsupported("the first frame of " + path.string() + " cannot be decoded");
-    decoder.decoderInfo(summary.info);
+    summary.firstHeader = stream.firstHeader();
+    summary.info = stream.info();
+    FrameFinder& finder = stream.finder();
+    MpegDecoder& decoder = stream.decoder();
 
     std::vector<std::uint8_t> pcm(static_cast<std::size_t>(summary.info.outValues) * 2);
     for (;;) {

@@ -1,6 +1,5 @@
 #include "audio/feed/Mp3Stream.h"
 
-#include "audio/frames/MpegFileStart.h"
 #include "core/strings/Language.h"
 
 #include <cstring>
@@ -20,29 +19,24 @@ Status Mp3Stream::open(std::filesystem::path const& path, int resyncLimit, Decod
 {
     m_job = job;
     m_path = path;
-    auto file = openAtFirstFrame(path);
-    if (!file.ok())
+    switch (m_stream.open(path, resyncLimit, { kReductionFull, kConvertAsCoded, kFrequencyLimit })) {
+    case MpegFrameStream::Failure::None:
+        break;
+    case MpegFrameStream::Failure::Open:
         return Error::io(langFormat(104, path.c_str()));
-    m_file.emplace(std::move(file.value()));
-    auto reader = FrameReader::create(*m_file);
-    if (!reader.ok())
+    case MpegFrameStream::Failure::Memory:
         return Error::io(langString(105));
-    m_reader.emplace(std::move(reader.value()));
-    m_finder.emplace(*m_reader, resyncLimit);
-
-    auto first = nextFrame();
-    if (!first.ok())
-        return first.error();
-    if (!first.value()) {
+    case MpegFrameStream::Failure::Read:
+        return Error::io(langString(106) + langFormat(131, path.c_str()));
+    case MpegFrameStream::Failure::NoFrame:
         // Nothing but bytes without a frame header: the player names it with the decoder's text.
         if (job == DecodeJob::Player)
             return Error::format(langString(108));
         return Error::format(langString(106) + langFormat(131, path.c_str()));
-    }
-    FoundFrame const& frame = *first.value();
-    if (!m_decoder.decoderInit(frame.header, frame.length, kReductionFull, 0, kConvertAsCoded, kFrequencyLimit))
+    case MpegFrameStream::Failure::Decoder:
         return Error::unsupported(langString(108));
-    m_decoder.decoderInfo(m_info);
+    }
+    m_info = m_stream.info();
     if (m_info.sampleRate <= 0 || (m_info.channels != 1 && m_info.channels != 2))
         return Error::unsupported(langString(108));
     // One second and one frame of output, so a full second always fits before it is taken out.
@@ -53,7 +47,7 @@ Status Mp3Stream::open(std::filesystem::path const& path, int resyncLimit, Decod
 
 Result<std::optional<FoundFrame>> Mp3Stream::nextFrame()
 {
-    auto frame = m_finder->next();
+    auto frame = m_stream.finder().next();
     if (frame.ok())
         return frame;
     // Too many bytes without a frame header; the player names it with the decoder's message.
@@ -70,10 +64,10 @@ Result<Mp3Stream::Step> Mp3Stream::decodeNext()
     if (!frame.value())
         return Step::Ended;
     auto* out = m_pcm.data() + m_fill / 2;
-    DecodeResult result = m_decoder.decodeFrame(frame.value()->bytes, frame.value()->available, out);
+    DecodeResult result = m_stream.decoder().decodeFrame(frame.value()->bytes, frame.value()->available, out);
     if (result.consumed < 1)
         return Step::Ended;
-    m_finder->consume(static_cast<std::size_t>(result.consumed));
+    m_stream.finder().consume(static_cast<std::size_t>(result.consumed));
     m_fill += static_cast<std::size_t>(result.produced);
     return Step::Decoded;
 }
@@ -87,7 +81,7 @@ Result<bool> Mp3Stream::skipNext()
         return false;
     // The cursor moves by the header's length without the padding slot: a padded frame's last
     // byte is then passed over as one unsynchronised byte.
-    m_finder->consume(static_cast<std::size_t>(frame.value()->length));
+    m_stream.finder().consume(static_cast<std::size_t>(frame.value()->length));
     return true;
 }
 

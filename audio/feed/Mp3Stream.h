@@ -1,9 +1,6 @@
 #pragma once
 
-#include "audio/decoder/MpegDecoder.h"
-#include "audio/frames/FrameFinder.h"
-#include "audio/frames/FrameReader.h"
-#include "audio/frames/InputFile.h"
+#include "audio/decoder/MpegFrameStream.h"
 #include "core/base/Error.h"
 
 #include <cstdint>
@@ -48,10 +45,7 @@ private:
 
     DecodeJob m_job { DecodeJob::Burn };
     std::filesystem::path m_path;
-    std::optional<InputFile> m_file;
-    std::optional<FrameReader> m_reader;
-    std::optional<FrameFinder> m_finder;
-    MpegDecoder m_decoder;
+    MpegFrameStream m_stream;
     StreamInfo m_info;
     std::vector<std::int16_t> m_pcm;
     std::size_t m_fill { 0 }; // bytes
