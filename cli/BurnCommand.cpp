@@ -6,7 +6,7 @@
 #include "core/app/Application.h"
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
-#include "scsi/emulated/EmulatedDrive.h"
+#include "emulator/EmulatedDrive.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,7 +1,8 @@
+#include "emulator/MachineDevices.h"
 #include "cli/DeviceAccess.h"
 
 #include "core/text/Text.h"
-#include "scsi/emulated/EmulatedDrive.h"
+#include "emulator/EmulatedDrive.h"
 
 namespace zd::cli {
 
@@ -20,7 +21,7 @@ std::string OpenedDevice::missingDiscReason() const
 Result<OpenedDevice> openDevice(Settings const& settings, std::optional<int> index, DefaultDevice fallback)
 {
     OpenedDevice opened;
-    opened.environment = DeviceEnvironment::forMachine(settings);
+    opened.environment = machineDevices(settings);
     opened.transport = createTransport(settings, opened.environment);
     if (auto status = opened.transport->open(0, DeviceList::All); !status)
         return status.error();

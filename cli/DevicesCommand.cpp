@@ -1,8 +1,9 @@
+#include "emulator/MachineDevices.h"
 #include "cli/Args.h"
 #include "core/app/Application.h"
 #include "core/text/Json.h"
 #include "core/text/Text.h"
-#include "scsi/emulated/EmulatedDrive.h"
+#include "emulator/EmulatedDrive.h"
 #include "scsi/identify/DetectDevices.h"
 
 #include <iostream>
@@ -125,7 +126,7 @@ int runDevices(Args& args)
 
     auto startup = startUp(AppPaths::forRunningProgram());
     Settings settings = startup.settings;
-    auto environment = DeviceEnvironment::forMachine(settings);
+    auto environment = machineDevices(settings);
     auto deviceFile = startup.paths.deviceFile();
     auto detection = detectDevices(settings, environment, deviceFile);
     if (!detection.transport) {

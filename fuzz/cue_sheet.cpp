@@ -2,7 +2,7 @@
 // accepted must describe tracks that count up by one from a number of 1 to 99, each with an
 // INDEX 01 in one of its files.
 
-#include "scsi/emulated/CueFile.h"
+#include "disc/cue/CueFile.h"
 
 #include <cstddef>
 #include <cstdint>

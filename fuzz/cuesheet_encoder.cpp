@@ -2,7 +2,7 @@
 // format, byte 1 the disc type, bytes 2-3 the lead-in start (99:ss:ff, a short lead-in), the rest
 // is the sheet. An accepted sheet is walked from the first lead-in sector for a bounded number of
 // sectors: every sector must come with a sub-channel whose CRC checks.
-#include "burn/subchannel/PqChannelEncoder.h"
+#include "disc/subchannel/PqChannelEncoder.h"
 #include "core/log/LogLine.h"
 
 #include <cstdint>

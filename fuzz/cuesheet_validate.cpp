@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the cue sheet validator: the first byte picks the disc type, the rest is
 // the sheet. It must end on every input without reading past it, and what it accepts must
 // describe a disc the sub-channel encoder can walk.
-#include "burn/cuesheet/CueSheetValidator.h"
+#include "disc/cuesheet/CueSheetValidator.h"
 #include "core/log/LogLine.h"
 
 #include <cstdint>

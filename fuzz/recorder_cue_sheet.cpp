@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the emulated recorder as a session-at-once cue sheet. It must end on
 // every input, and every sheet it accepts must give an image CUE sheet that the reader side of
 // the emulated drive parses, with one TRACK per track of the sheet.
-#include "scsi/emulated/CueFile.h"
-#include "scsi/emulated/recorder/ImageCueText.h"
-#include "scsi/emulated/recorder/SessionCueSheet.h"
+#include "disc/cue/CueFile.h"
+#include "disc/cue/ImageCueText.h"
+#include "emulator/recorder/SessionCueSheet.h"
 
 #include <cstdint>
 #include <cstdlib>

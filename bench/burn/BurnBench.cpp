@@ -2,9 +2,10 @@
 // decoding, conversion, the driver's commands and the image written to disk. Reported as a
 // multiple of 1x (176400 bytes of audio per second) with the process's peak memory, beside
 // ffmpeg decoding the same files to raw PCM. Fixtures are made once in /tmp/zd-bench-burn.
+#include "emulator/MachineDevices.h"
 #include "burn/driver/RecorderDriverFactory.h"
 #include "burn/job/BurnJob.h"
-#include "scsi/emulated/EmulatedDrive.h"
+#include "emulator/EmulatedDrive.h"
 #include "scsi/identify/DetectDevices.h"
 
 #include <benchmark/benchmark.h>
@@ -68,7 +69,7 @@ void burnEightyMinutes(benchmark::State& state)
         settings.imageRecorder = 1;
         settings.imageDir = images.string();
         settings.imageCapacity = 80;
-        auto environment = zd::DeviceEnvironment::forMachine(settings);
+        auto environment = zd::machineDevices(settings);
         auto transport = zd::createTransport(settings, environment);
         if (!transport || !transport->open(0, zd::DeviceList::WritersOnly).ok()) {
             state.SkipWithError("no emulated recorder");

@@ -7,7 +7,7 @@
 // The image is generated once in /tmp and removed at the end; each run writes about 847 MB.
 
 #include "rip/import/TrackExtraction.h"
-#include "scsi/emulated/EmulatedDrive.h"
+#include "emulator/EmulatedDrive.h"
 #include "scsi/identify/DetectDevices.h"
 
 #include <benchmark/benchmark.h>

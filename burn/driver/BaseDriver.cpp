@@ -1,8 +1,8 @@
 #include "burn/driver/BaseDriver.h"
 
-#include "burn/cdtext/CdTextEncoder.h"
-#include "burn/cuesheet/Toc.h"
-#include "burn/driver/CdTextLatin1.h"
+#include "disc/cdtext/CdTextEncoder.h"
+#include "disc/cuesheet/Toc.h"
+#include "disc/cdtext/CdTextLatin1.h"
 #include "burn/driver/DiscInformation.h"
 #include "burn/driver/RecorderCommandBlocks.h"
 #include "burn/driver/SpeedTable.h"

@@ -3,7 +3,7 @@
 #include "burn/driver/BurnEvents.h"
 #include "burn/driver/WriteParameters.h"
 #include "core/base/Error.h"
-#include "core/disc/Msf.h"
+#include "disc/Msf.h"
 #include "core/log/LogLine.h"
 #include "core/sync/Event.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/subchannel/PwSubChannel96.h"
+#include "disc/subchannel/PwSubChannel96.h"
 
 #include <cstdint>
 #include <span>

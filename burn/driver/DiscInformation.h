@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/disc/Msf.h"
+#include "disc/Msf.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #include "burn/driver/MmcDriver.h"
 
-#include "burn/cdtext/CdTextEncoder.h"
-#include "burn/cuesheet/CueSheetBuilders.h"
+#include "disc/cdtext/CdTextEncoder.h"
+#include "disc/cuesheet/CueSheetBuilders.h"
 #include "burn/driver/CdTextLeadIn.h"
 #include "burn/driver/RecorderCommandBlocks.h"
 #include "core/strings/Language.h"

@@ -1,10 +1,10 @@
 #include "burn/driver/RawDriver.h"
 
-#include "burn/cdtext/CdTextEncoder.h"
-#include "burn/cuesheet/CueSheetBuilders.h"
+#include "disc/cdtext/CdTextEncoder.h"
+#include "disc/cuesheet/CueSheetBuilders.h"
 #include "burn/driver/DiscInformation.h"
 #include "burn/driver/RecorderCommandBlocks.h"
-#include "burn/subchannel/PqChannelEncoder.h"
+#include "disc/subchannel/PqChannelEncoder.h"
 #include "core/strings/Language.h"
 #include "scsi/transport/ScsiRequest.h"
 

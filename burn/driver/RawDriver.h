@@ -1,7 +1,7 @@
 #pragma once
 
 #include "burn/driver/BaseDriver.h"
-#include "burn/subchannel/SubChannel.h"
+#include "disc/subchannel/SubChannel.h"
 
 #include <memory>
 #include <vector>

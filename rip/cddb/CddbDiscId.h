@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/Error.h"
-#include "rip/toc/DiscToc.h"
+#include "disc/toc/DiscToc.h"
 
 #include <cstdint>
 #include <vector>

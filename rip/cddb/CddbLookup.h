@@ -5,7 +5,7 @@
 #include "rip/cddb/CddbDiscId.h"
 #include "rip/cddb/CddbExchange.h"
 #include "rip/cddb/CddbReply.h"
-#include "rip/toc/DiscToc.h"
+#include "disc/toc/DiscToc.h"
 
 #include <cstddef>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "rip/cache/DiscNames.h"
 #include "rip/import/ImportJob.h"
 #include "rip/import/ImportTracks.h"
-#include "rip/toc/DiscToc.h"
+#include "disc/toc/DiscToc.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rip/toc/DiscToc.h"
+#include "disc/toc/DiscToc.h"
 #include "scsi/transport/TocReply.h"
 
 #include <cstdint>

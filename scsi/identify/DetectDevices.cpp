@@ -1,9 +1,7 @@
 #include "scsi/identify/DetectDevices.h"
 
 #include "core/strings/Language.h"
-#include "scsi/emulated/EmulatedDrive.h"
 #include "scsi/identify/DeviceReport.h"
-#include "scsi/sg/LinuxDeviceSystem.h"
 #include "scsi/sg/PassThroughTransport.h"
 #include "scsi/sg/SgBusTransport.h"
 
@@ -16,21 +14,6 @@ constexpr int kTotals = 175;              // "Total Tracks:%d  Total Length: %02
 constexpr int kDeviceStatus = 176;        // "Device: %s  %s"
 constexpr int kNoWriter = 177;            // "No CD-Writer is Found"
 
-}
-
-DeviceEnvironment DeviceEnvironment::forMachine(Settings const& settings)
-{
-    DeviceEnvironment environment;
-    environment.system = std::make_shared<LinuxDeviceSystem>();
-    if (settings.imageRecorder != 0) {
-        auto drive = EmulatedDrive::create({}, settings.imageDisc);
-        drive->setRecorderOptions({ settings.imageDir, BlankDisc::minutes(settings.imageCapacity) });
-        // Without an image to play the recorder starts with a blank disc in its tray.
-        if (settings.imageDisc.empty())
-            (void)drive->insertBlankDisc();
-        environment.emulated = drive;
-    }
-    return environment;
 }
 
 std::unique_ptr<SCSIDriver98> createTransport(Settings const& settings, DeviceEnvironment const& environment)

@@ -13,14 +13,12 @@
 
 namespace zd {
 
-// What the transport is built from: the machine's devices, and the emulated drive (none while the
-// setting ImageRecorder is 0).
+// What the transport is built from: the machine's devices, and a device that lives in this
+// process (none when the caller has none). Whoever assembles the devices (the application, the
+// command line, a test) fills it; detection only uses what it is given.
 struct DeviceEnvironment {
     std::shared_ptr<DeviceSystem> system;
     std::shared_ptr<InProcessDevice> emulated;
-
-    // This Linux machine, with the emulated drive the settings ask for playing ImageDisc.
-    static DeviceEnvironment forMachine(Settings const& settings);
 };
 
 // The transport the settings choose: the SCSI generic driver when UseASPIManager is set, SG_IO

@@ -2,7 +2,7 @@
 // the wait for the recorder at the end, the job checks, and the factory.
 #include "burn/driver/ScriptedRecorder.h"
 #include "core/strings/Language.h"
-#include "scsi/emulated/FaultPlan.h"
+#include "emulator/FaultPlan.h"
 
 #include <gtest/gtest.h>
 

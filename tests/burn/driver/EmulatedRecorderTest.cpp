@@ -1,10 +1,10 @@
 // Both drivers against the emulated recorder, which checks each command as a recorder would and
 // closes the disc into an image: what the drivers send must make a complete, correct disc.
-#include "burn/cdtext/CdTextDecoder.h"
-#include "burn/cdtext/CdTextPack.h"
+#include "disc/cdtext/CdTextDecoder.h"
+#include "disc/cdtext/CdTextPack.h"
 #include "burn/driver/RecorderDriverFactory.h"
 #include "burn/driver/ScriptedRecorder.h"
-#include "scsi/emulated/recorder/RecorderOptions.h"
+#include "emulator/recorder/RecorderOptions.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The session-at-once driver: the command sequence of a whole burn, byte by byte, its CD-TEXT
 // lead-in, and the message of every step that can fail.
-#include "burn/cdtext/CdTextDecoder.h"
-#include "burn/cdtext/CdTextRw.h"
+#include "disc/cdtext/CdTextDecoder.h"
+#include "disc/cdtext/CdTextRw.h"
 #include "burn/driver/ScriptedRecorder.h"
 #include "core/strings/Language.h"
-#include "scsi/emulated/FaultPlan.h"
+#include "emulator/FaultPlan.h"
 
 #include <gtest/gtest.h>
 

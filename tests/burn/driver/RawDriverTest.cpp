@@ -1,12 +1,12 @@
 // The raw-mode driver: the sub-channel format it settles on, every sector from the first lead-in
 // sector to the last lead-out sector with its Q data read back by the independent Q decoder, the
 // CD-TEXT in the lead-in's R-W bits, progress, and the message of each failing step.
-#include "burn/cdtext/CdTextDecoder.h"
+#include "disc/cdtext/CdTextDecoder.h"
 #include "burn/driver/RawDriver.h"
 #include "burn/driver/ScriptedRecorder.h"
-#include "burn/subchannel/QDecoder.h"
+#include "disc/subchannel/QDecoder.h"
 #include "core/strings/Language.h"
-#include "scsi/emulated/FaultPlan.h"
+#include "emulator/FaultPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The pieces of the drivers that are plain data: command blocks, the speed table, the disc
 // information reply, mode page 5, the CD-TEXT character conversion and the lead-in split.
-#include "burn/driver/CdTextLatin1.h"
+#include "disc/cdtext/CdTextLatin1.h"
 #include "burn/driver/CdTextLeadIn.h"
 #include "burn/driver/DiscInformation.h"
 #include "burn/driver/RecorderCommandBlocks.h"

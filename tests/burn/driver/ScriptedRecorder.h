@@ -2,7 +2,7 @@
 
 #include "burn/driver/BaseDriver.h"
 #include "burn/driver/RecorderDriverFactory.h"
-#include "scsi/emulated/EmulatedDrive.h"
+#include "emulator/EmulatedDrive.h"
 #include "scsi/sg/PassThroughTransport.h"
 
 #include <gtest/gtest.h>

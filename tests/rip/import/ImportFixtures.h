@@ -2,7 +2,7 @@
 
 #include "rip/import/ImportState.h"
 #include "scsi/identify/DetectDevices.h"
-#include "scsi/support/ScsiFakes.h"
+#include "support/ScsiFakes.h"
 #include "support/TempDir.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/ini/IniFile.h"
 #include "scsi/identify/DetectDevices.h"
 #include "scsi/identify/DeviceReport.h"
-#include "scsi/support/ScsiFakes.h"
+#include "support/ScsiFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -102,21 +102,3 @@ TEST(DetectDevices, NoWriterFailsWithTheStatusTexts)
     EXPECT_EQ(detection.messages, (std::vector<std::string> { "Error while new SCSIDriver98" }));
 }
 
-TEST(DetectDevices, EmulatedDriveAloneIsTheRecorder)
-{
-    TempDir config;
-    Settings settings;
-    settings.imageRecorder = 1;
-    auto environment = DeviceEnvironment::forMachine(settings);
-    // Whatever drives this machine has, the emulated one comes last.
-    environment.system = std::make_shared<FakeDeviceSystem>();
-    auto detection = detectDevices(settings, environment, config / "device.txt");
-    ASSERT_TRUE(detection.succeeded());
-    EXPECT_EQ(detection.deviceList, (std::vector<std::string> { "ZUDEVADUImage Recorder  (0:0:0)" }));
-    EXPECT_EQ(detection.driver->kind, RecorderDriverKind::Mmc);
-    EXPECT_FALSE(detection.driver->cdTextCapable);
-    EXPECT_EQ(detection.statusDevice, "Device: ZUDEVADU  Image Recorder  ");
-
-    settings.imageRecorder = 0;
-    EXPECT_EQ(DeviceEnvironment::forMachine(settings).emulated, nullptr);
-}

@@ -1,6 +1,6 @@
 #include "scsi/sg/PassThroughTransport.h"
 #include "scsi/sg/SgBusTransport.h"
-#include "scsi/support/ScsiFakes.h"
+#include "support/ScsiFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,141 @@
+// The emulated recorder taking a 10-minute disc from the commands of a burn to the closed image
+// on disk (session at once with a CD-TEXT lead-in, and raw mode with 96-byte sub-channel whose Q
+// data it checks sector by sector), as a multiple of the 1x CD rate. The host's own work
+// (encoding the raw blocks) is left out of the time.
+
+#include "disc/cdtext/CdTextEncoder.h"
+#include "disc/cuesheet/CueSheetBuilders.h"
+#include "disc/cuesheet/Toc.h"
+#include "disc/subchannel/PqChannelEncoder.h"
+#include "emulator/EmulatedDrive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSectors = 10 * 60 * 75;
+constexpr int kChunk = 25;
+
+struct Bench {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zd-bench-recorder-" + std::to_string(::getpid()));
+    std::shared_ptr<zd::EmulatedDrive> drive = zd::EmulatedDrive::create();
+
+    Bench() { drive->setRecorderOptions({ dir, zd::BlankDisc::minutes(80) }); }
+    ~Bench() { std::filesystem::remove_all(dir); }
+
+    bool send(zd::Cdb const& cdb, std::span<std::uint8_t const> out = {})
+    {
+        zd::ScsiRequest request(cdb);
+        request.outData = out;
+        auto s = drive->execute(request);
+        return s.delivered && s.status == 0;
+    }
+    bool selectWriteParameters(int type, int blockType)
+    {
+        std::vector<std::uint8_t> list(8 + 52);
+        list[8] = 0x05;
+        list[9] = 0x32;
+        list[10] = static_cast<std::uint8_t>(type);
+        list[12] = static_cast<std::uint8_t>(blockType);
+        zd::Cdb cdb { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 0, 0 };
+        cdb.putBigEndian(7, static_cast<std::uint32_t>(list.size()), 2);
+        return send(cdb, list);
+    }
+    bool write(int lba, int count, std::span<std::uint8_t const> data)
+    {
+        zd::Cdb cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        cdb.putBigEndian(2, static_cast<std::uint32_t>(lba), 4);
+        cdb.putBigEndian(7, static_cast<std::uint32_t>(count), 2);
+        return send(cdb, data);
+    }
+    bool close() { return send(zd::Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); }
+};
+
+zd::Toc oneTrack()
+{
+    zd::Toc toc;
+    zd::TocTrack track;
+    track.length = zd::Msf::fromFrames(kSectors);
+    (void)toc.appendTrack(track);
+    toc.setCdTextLanguage(0, 0x09);
+    toc.addCdTextItem(0, zd::CdTextItem::utf8Text(zd::cdtext::kTitle, 0, "A ten-minute disc"));
+    toc.addCdTextItem(1, zd::CdTextItem::utf8Text(zd::cdtext::kTitle, 0, "One track"));
+    return toc;
+}
+
+void sessionAtOnce(benchmark::State& state)
+{
+    Bench bench;
+    zd::Toc toc = oneTrack();
+    zd::CdTextEncoder cdText(toc);
+    (void)cdText.encode();
+    auto sheet = zd::buildMmcCueSheet(toc, zd::LeadInRw::CdTextFromHost);
+    std::vector<std::uint8_t> audio(kChunk * 2352, 0x11);
+    std::vector<std::uint8_t> leadIn;
+    for (int i = 0; i < 266; ++i) {
+        auto block = cdText.subChannelBlocks()[static_cast<std::size_t>(i) % cdText.subChannelBlocks().size()].bytes();
+        leadIn.insert(leadIn.end(), block.begin(), block.end());
+    }
+    int leadInLength = 11484;
+    for (auto _ : state) {
+        (void)bench.drive->insertBlankDisc();
+        bool ok = bench.selectWriteParameters(2, 0);
+        zd::Cdb cue { 0x5D, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        cue.putBigEndian(6, static_cast<std::uint32_t>(sheet->size() * 8), 3);
+        ok = ok && bench.send(cue, zd::cueSheetBytes(*sheet));
+        for (int done = 0; ok && done < leadInLength; done += 266) {
+            int count = std::min(266, leadInLength - done);
+            ok = bench.write(-leadInLength - 150 + done, count, std::span(leadIn).first(static_cast<std::size_t>(count) * 96));
+        }
+        for (int lba = -150; ok && lba < kSectors; lba += kChunk)
+            ok = bench.write(lba, kChunk, audio);
+        if (!ok || !bench.close() || !bench.drive->lastRecordedImage()) {
+            state.SkipWithError("the burn failed");
+            break;
+        }
+        std::filesystem::remove_all(bench.dir);
+    }
+    state.counters["speed_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSectors / 75.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(sessionAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void raw96(benchmark::State& state)
+{
+    Bench bench;
+    int frames[] = { kSectors };
+    int pregaps[] = { 150 };
+    auto sheet = zd::buildRawCueSheet(frames, pregaps);
+    std::vector<std::uint8_t> audio(kChunk * 2352, 0x22);
+    std::vector<std::uint8_t> blocks(kChunk * 2448);
+    zd::Msf leadInStart { 97, 26, 66 };
+    int first = leadInStart.frames() - 450150;
+    int last = kSectors + 6750;
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)bench.drive->insertBlankDisc();
+        zd::PqChannelEncoder encoder;
+        auto prototype = zd::SubChannel::create(zd::SubChannelFormat::Pw96, zd::QMode::Position);
+        bool ok = encoder.setCueSheet(*prototype, 0, zd::cueSheetBytes(*sheet), leadInStart).ok();
+        state.ResumeTiming();
+        ok = ok && bench.selectWriteParameters(3, 3);
+        for (int lba = first; ok && lba < last; lba += kChunk) {
+            int count = std::min(kChunk, last - lba);
+            state.PauseTiming();
+            ok = encoder.encodeBlocks(lba, audio, count, std::span(blocks).first(static_cast<std::size_t>(count) * 2448)).ok();
+            state.ResumeTiming();
+            ok = ok && bench.write(lba, count, std::span(blocks).first(static_cast<std::size_t>(count) * 2448));
+        }
+        if (!ok || !bench.close() || !bench.drive->lastRecordedImage()) {
+            state.SkipWithError("the burn failed");
+            break;
+        }
+        std::filesystem::remove_all(bench.dir);
+    }
+    state.counters["speed_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSectors / 75.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(raw96)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "disc/cdtext/CdTextContainer.h"
+#include "disc/cuesheet/TocTrack.h"
+#include "core/base/Error.h"
+#include "disc/Msf.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zd {
+
+class LogSink;
+
+// Where a track lies in the program area, in frames from its start (LBA 0).
+struct TocTrackPosition {
+    int number { 0 }; // 1-based
+    int start { 0 };  // first sector of index 1
+    int end { 0 };    // first sector after the track
+};
+
+// The disc layout model of a disc-at-once burn: tracks with their positions, the catalog number
+// and the disc's CD-TEXT. Tracks are copied in; the caller keeps its own.
+class Toc {
+public:
+    static constexpr int kMaxTracks = 99;
+
+    // `log` receives the diagnostic texts of `addCdTextItem`; it may be null.
+    explicit Toc(LogSink* log = nullptr) : m_log(log) { }
+
+    // Appends a copy of `track` and recomputes every position. Refuses a 100th track, a track of
+    // no frames, an index 1 offset or index mark outside the track, more than 98 index marks, a
+    // negative pre-gap and an ISRC that is not 12 characters of the form CCOOOYYNNNNN.
+    Status appendTrack(TocTrack const& track);
+
+    int trackCount() const { return static_cast<int>(m_tracks.size()); }
+    // `i` counts from 0.
+    TocTrack const& track(int i) const { return m_tracks[i]; }
+    TocTrackPosition const& position(int i) const { return m_positions[i]; }
+    int lengthFrames() const { return m_lengthFrames; }
+    Msf length() const { return Msf::fromFrames(m_lengthFrames); }
+
+    // 13 decimal digits, or an empty text to remove it.
+    Status setCatalogNumber(std::string_view digits);
+    bool hasCatalogNumber() const { return !m_catalogNumber.empty(); }
+    std::string const& catalogNumber() const { return m_catalogNumber; }
+
+    // Track 0 adds to the disc's items, 1..N to that track's. Any other track number, or an item
+    // the container refuses, is logged and dropped.
+    void addCdTextItem(int trackNumber, CdTextItem item);
+    void setCdTextLanguage(int block, int languageCode) { m_cdText.setLanguage(block, languageCode); }
+    // The disc's items and the language code of each block.
+    CdTextContainer const& cdText() const { return m_cdText; }
+
+private:
+    LogSink* m_log { nullptr };
+    std::vector<TocTrack> m_tracks;
+    std::vector<TocTrackPosition> m_positions;
+    int m_lengthFrames { 0 };
+    std::string m_catalogNumber;
+    CdTextContainer m_cdText;
+};
+
+// 12 characters: country (2) and owner (3) letters or digits, then year (2) and designation (5)
+// digits (ISO 3901).
+bool isValidIsrc(std::string_view isrc);
+
+}

@@ -1,0 +1,23 @@
+#include "emulator/MachineDevices.h"
+
+#include "emulator/EmulatedDrive.h"
+#include "scsi/sg/LinuxDeviceSystem.h"
+
+namespace zd {
+
+DeviceEnvironment machineDevices(Settings const& settings)
+{
+    DeviceEnvironment environment;
+    environment.system = std::make_shared<LinuxDeviceSystem>();
+    if (settings.imageRecorder != 0) {
+        auto drive = EmulatedDrive::create({}, settings.imageDisc);
+        drive->setRecorderOptions({ settings.imageDir, BlankDisc::minutes(settings.imageCapacity) });
+        // Without an image to play the recorder starts with a blank disc in its tray.
+        if (settings.imageDisc.empty())
+            (void)drive->insertBlankDisc();
+        environment.emulated = drive;
+    }
+    return environment;
+}
+
+}

@@ -1,0 +1,276 @@
+// The MMC and raw-mode cue sheet builders, each checked entry by entry and then by the
+// validator that the recorder emulation and the raw-mode encoder use.
+#include "disc/cuesheet/CueSheetBuilders.h"
+#include "disc/cuesheet/CueSheetValidator.h"
+#include "disc/cuesheet/Toc.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace zd {
+namespace {
+
+using Bytes = std::array<int, 8>;
+
+std::vector<Bytes> entriesOf(CueSheet const& sheet)
+{
+    std::vector<Bytes> out;
+    for (CueEntry const& e : sheet)
+        out.push_back({ e.ctlAdr, e.track, e.index, e.dataForm, e.scms, e.minute, e.second, e.frame });
+    return out;
+}
+
+TocTrack audioTrack(int frames)
+{
+    TocTrack track;
+    track.length = Msf::fromFrames(frames);
+    return track;
+}
+
+Toc tocOf(std::vector<int> const& frames)
+{
+    Toc toc;
+    for (int f : frames)
+        EXPECT_TRUE(toc.appendTrack(audioTrack(f)).ok());
+    return toc;
+}
+
+TEST(MmcCueSheet, OneTrackWithCdTextHasLeadInRwForm)
+{
+    auto sheet = buildMmcCueSheet(tocOf({ 1000 }), LeadInRw::CdTextFromHost);
+    ASSERT_TRUE(sheet.ok());
+    std::vector<Bytes> expected {
+        { 0x01, 0x00, 0x00, 0x41, 0x00, 0, 0, 0 },
+        { 0x01, 1, 0, 0x00, 0x00, 0, 0, 0 },
+        { 0x01, 1, 1, 0x00, 0x00, 0, 2, 0 },
+        { 0x01, 0xAA, 1, 0x01, 0x00, 0, 15, 25 },
+    };
+    EXPECT_EQ(entriesOf(*sheet), expected);
+    EXPECT_EQ(cueSheetBytes(*sheet).size(), 32u);
+    EXPECT_TRUE(validateCueSheet(cueSheetBytes(*sheet), 0, nullptr).ok());
+}
+
+TEST(MmcCueSheet, PlainLayoutHasTracksPlusThreeEntriesWithoutPauses)
+{
+    auto sheet = buildMmcCueSheet(tocOf({ 1000, 2000, 451 }), LeadInRw::ByRecorder);
+    ASSERT_TRUE(sheet.ok());
+    std::vector<Bytes> expected {
+        { 0x01, 0x00, 0x00, 0x01, 0x00, 0, 0, 0 },
+        { 0x01, 1, 0, 0, 0, 0, 0, 0 },
+        { 0x01, 1, 1, 0, 0, 0, 2, 0 },
+        { 0x01, 2, 1, 0, 0, 0, 15, 25 },  // 150 + 1000
+        { 0x01, 3, 1, 0, 0, 0, 42, 0 },   // 150 + 3000
+        { 0x01, 0xAA, 1, 0x01, 0, 0, 48, 1 }, // 150 + 3451
+    };
+    EXPECT_EQ(entriesOf(*sheet), expected);
+}
+
+TEST(MmcCueSheet, CatalogIsrcPausesMarksAndFlags)
+{
+    Toc toc;
+    ASSERT_TRUE(toc.setCatalogNumber("0123456789012").ok());
+    TocTrack first = audioTrack(1000);
+    first.isrc = "USABC9912345";
+    first.flags = tocflags::kCopyPermitted | tocflags::kPreEmphasis;
+    first.indexMarks = { Msf::fromFrames(75), Msf::fromFrames(300) };
+    ASSERT_TRUE(toc.appendTrack(first).ok());
+    TocTrack second = audioTrack(2000);
+    second.pregap = 150;
+    second.flags = tocflags::kFourChannels;
+    ASSERT_TRUE(toc.appendTrack(second).ok());
+
+    auto sheet = buildMmcCueSheet(toc, LeadInRw::ByRecorder);
+    ASSERT_TRUE(sheet.ok());
+    std::vector<Bytes> expected {
+        { 0x02, '0', '1', '2', '3', '4', '5', '6' },
+        { 0x02, '7', '8', '9', '0', '1', '2', 0 },
+        { 0x01, 0, 0, 0x01, 0, 0, 0, 0 },
+        { 0x33, 1, 'U', 'S', 'A', 'B', 'C', '9' },
+        { 0x33, 1, '9', '1', '2', '3', '4', '5' },
+        { 0x31, 1, 0, 0, 0, 0, 0, 0 },
+        { 0x31, 1, 1, 0, 0, 0, 2, 0 },
+        { 0x31, 1, 2, 0, 0, 0, 3, 0 },   // 150 + 75
+        { 0x31, 1, 3, 0, 0, 0, 6, 0 },   // 150 + 300
+        { 0x81, 2, 0, 0, 0, 0, 13, 25 }, // 150 + 1000 - 150
+        { 0x81, 2, 1, 0, 0, 0, 15, 25 },
+        { 0x01, 0xAA, 1, 0x01, 0, 0, 42, 0 },
+    };
+    EXPECT_EQ(entriesOf(*sheet), expected);
+    // (5 with a catalog number) + track 1: 1 + 2 ISRC + 2 marks + track 2: 1 + 1 pre-gap.
+    EXPECT_EQ(sheet->size(), 5u + 5u + 2u);
+    auto summary = validateCueSheet(cueSheetBytes(*sheet), 0, nullptr);
+    ASSERT_TRUE(summary.ok()) << summary.error().text;
+    EXPECT_EQ(summary->catalogNumber, "0123456789012");
+    EXPECT_EQ(summary->leadInEntry, 2);
+}
+
+TEST(MmcCueSheet, DataTrackSetsControlOfCatalogAndLeadIn)
+{
+    Toc toc;
+    ASSERT_TRUE(toc.setCatalogNumber("1111111111111").ok());
+    TocTrack data = audioTrack(600);
+    data.type = TocTrackType::Data;
+    data.isrc = "USABC9912345"; // an ISRC belongs to audio tracks only
+    data.flags = tocflags::kPreEmphasis | tocflags::kCopyPermitted;
+    ASSERT_TRUE(toc.appendTrack(data).ok());
+    auto sheet = buildMmcCueSheet(toc, LeadInRw::ByRecorder);
+    ASSERT_TRUE(sheet.ok());
+    ASSERT_EQ(sheet->size(), 6u);
+    EXPECT_EQ((*sheet)[0].ctlAdr, 0x42);
+    EXPECT_EQ((*sheet)[2].ctlAdr, 0x41);
+    EXPECT_EQ((*sheet)[3].ctlAdr, 0x61); // data + copy permitted, no pre-emphasis
+    EXPECT_EQ((*sheet)[5].ctlAdr, 0x01);
+}
+
+TEST(Toc, AppendingRecomputesPositionsAndCopiesTheTrack)
+{
+    Toc toc;
+    TocTrack track = audioTrack(1000);
+    track.start = Msf::fromFrames(10);
+    ASSERT_TRUE(toc.appendTrack(track).ok());
+    track.length = Msf::fromFrames(500);
+    track.start = {};
+    ASSERT_TRUE(toc.appendTrack(track).ok());
+    track.length = Msf::fromFrames(1); // the caller's copy; the layout keeps its own
+    EXPECT_EQ(toc.track(1).length.frames(), 500);
+    EXPECT_EQ(toc.position(0).start, 10);
+    EXPECT_EQ(toc.position(0).end, 1000);
+    EXPECT_EQ(toc.position(1).number, 2);
+    EXPECT_EQ(toc.position(1).start, 1000);
+    EXPECT_EQ(toc.position(1).end, 1500);
+    EXPECT_EQ(toc.length(), (Msf { 0, 20, 0 }));
+}
+
+TEST(Toc, RefusesWhatNoCueSheetCanDescribe)
+{
+    struct Case {
+        char const* what;
+        TocTrack track;
+    };
+    TocTrack empty = audioTrack(0);
+    TocTrack startOutside = audioTrack(100);
+    startOutside.start = Msf::fromFrames(100);
+    TocTrack markOutside = audioTrack(100);
+    markOutside.indexMarks = { Msf::fromFrames(100) };
+    TocTrack marksBackwards = audioTrack(1000);
+    marksBackwards.indexMarks = { Msf::fromFrames(200), Msf::fromFrames(100) };
+    TocTrack tooManyMarks = audioTrack(40000);
+    for (int k = 1; k <= 99; ++k)
+        tooManyMarks.indexMarks.push_back(Msf::fromFrames(k * 10));
+    TocTrack badIsrc = audioTrack(100);
+    badIsrc.isrc = "US-ABC-99-12345";
+    TocTrack negativePause = audioTrack(100);
+    negativePause.pregap = -1;
+    for (Case const& c : { Case { "no frames", empty }, Case { "start outside", startOutside }, Case { "mark outside", markOutside },
+             Case { "marks backwards", marksBackwards }, Case { "99 marks", tooManyMarks }, Case { "bad ISRC", badIsrc },
+             Case { "negative pause", negativePause } }) {
+        Toc toc;
+        EXPECT_FALSE(toc.appendTrack(c.track).ok()) << c.what;
+        EXPECT_EQ(toc.trackCount(), 0) << c.what;
+    }
+
+    Toc full;
+    for (int i = 0; i < 99; ++i)
+        ASSERT_TRUE(full.appendTrack(audioTrack(300)).ok());
+    EXPECT_FALSE(full.appendTrack(audioTrack(300)).ok());
+    EXPECT_FALSE(full.setCatalogNumber("12345").ok());
+    EXPECT_FALSE(full.setCatalogNumber("123456789012a").ok());
+}
+
+TEST(MmcCueSheet, NinetyNineTracksWithPausesValidate)
+{
+    Toc toc;
+    for (int i = 0; i < 99; ++i) {
+        TocTrack track = audioTrack(300 + i);
+        track.pregap = 150;
+        ASSERT_TRUE(toc.appendTrack(track).ok());
+    }
+    auto sheet = buildMmcCueSheet(toc, LeadInRw::ByRecorder);
+    ASSERT_TRUE(sheet.ok());
+    EXPECT_EQ(sheet->size(), 3u + 99u + 98u);
+    auto summary = validateCueSheet(cueSheetBytes(*sheet), 0, nullptr);
+    ASSERT_TRUE(summary.ok()) << summary.error().text;
+    EXPECT_EQ(summary->lastTrack, 99);
+}
+
+TEST(MmcCueSheet, DiscBeyondNinetyNineMinutesFails)
+{
+    Toc toc;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(toc.appendTrack(audioTrack(60 * 4500)).ok());
+    EXPECT_FALSE(buildMmcCueSheet(toc, LeadInRw::ByRecorder).ok());
+}
+
+// The second case has tracks without and with a shorter pause: the audio is written without
+// gaps, so index 1 still falls on each track's first sector and only index 0 moves.
+TEST(RawCueSheet, EntriesFollowTheAudioAndThePauses)
+{
+    struct Case {
+        std::vector<int> frames;
+        std::vector<int> pregaps;
+        std::vector<Bytes> expected;
+    };
+    std::vector<Case> cases {
+        { { 1000, 2000 }, { 150, 150 }, {
+            { 0x01, 0, 0, 0x01, 0, 0, 0, 0 },
+            { 0x01, 1, 0, 0, 0, 0, 0, 0 },
+            { 0x01, 1, 1, 0, 0, 0, 2, 0 },
+            { 0x01, 2, 0, 0, 0, 0, 13, 25 },
+            { 0x01, 2, 1, 0, 0, 0, 15, 25 },
+            { 0x01, 0xAA, 1, 0x01, 0, 0, 42, 0 },
+        } },
+        { { 1000, 2000, 500 }, { 150, 0, 75 }, {
+            { 0x01, 0, 0, 0x01, 0, 0, 0, 0 },
+            { 0x01, 1, 0, 0, 0, 0, 0, 0 },
+            { 0x01, 1, 1, 0, 0, 0, 2, 0 },
+            { 0x01, 2, 1, 0, 0, 0, 15, 25 },
+            { 0x01, 3, 0, 0, 0, 0, 41, 0 },
+            { 0x01, 3, 1, 0, 0, 0, 42, 0 },
+            { 0x01, 0xAA, 1, 0x01, 0, 0, 48, 50 },
+        } },
+    };
+    for (Case const& c : cases) {
+        auto sheet = buildRawCueSheet(c.frames, c.pregaps);
+        ASSERT_TRUE(sheet.ok());
+        EXPECT_EQ(entriesOf(*sheet), c.expected);
+        EXPECT_TRUE(validateCueSheet(cueSheetBytes(*sheet), 0, nullptr).ok());
+    }
+}
+
+TEST(RawCueSheet, NinetyNineTracksWithAPauseEachValidate)
+{
+    std::vector<int> frames(99, 4500);
+    std::vector<int> pregaps(99, 150);
+    auto sheet = buildRawCueSheet(frames, pregaps);
+    ASSERT_TRUE(sheet.ok());
+    EXPECT_EQ(sheet->size(), 3u + 99u + 98u);
+    EXPECT_LE(sheet->size(), 300u);
+    EXPECT_TRUE(validateCueSheet(cueSheetBytes(*sheet), 0, nullptr).ok());
+}
+
+TEST(RawCueSheet, RefusesLayoutsWithoutAValidSheet)
+{
+    struct Case {
+        char const* what;
+        std::vector<int> frames;
+        std::vector<int> pregaps;
+    };
+    for (Case const& c : {
+             Case { "no tracks", {}, {} },
+             Case { "100 tracks", std::vector<int>(100, 300), std::vector<int>(100, 150) },
+             Case { "track of 0 frames", { 1000, 0, 1000 }, { 150, 150, 150 } },
+             Case { "negative frames", { -5 }, { 150 } },
+             Case { "pause as long as the previous track", { 150, 1000 }, { 150, 150 } },
+             Case { "negative pause", { 1000, 1000 }, { 150, -1 } },
+             Case { "pauses missing", { 1000, 1000 }, { 150 } },
+             Case { "beyond 99:59:74", { 449850 }, { 150 } },
+         }) {
+        EXPECT_FALSE(buildRawCueSheet(c.frames, c.pregaps).ok()) << c.what;
+    }
+    EXPECT_TRUE(buildRawCueSheet(std::vector<int> { 449849 }, std::vector<int> { 150 }).ok());
+}
+
+}
+}
