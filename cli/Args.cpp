@@ -55,8 +55,8 @@ std::optional<int> Args::intOption(std::string_view name)
     auto value = option(name);
     if (!value)
         return std::nullopt;
-    auto number = text::parseDecimal(*value);
-    if (!number || text::trim(*value).size() != std::to_string(*number).size() + (value->front() == '+' ? 1 : 0)) {
+    auto number = core::text::parseDecimal(*value);
+    if (!number || core::text::trim(*value).size() != std::to_string(*number).size() + (value->front() == '+' ? 1 : 0)) {
         m_error = std::string(name) + " wants a number, not \"" + *value + "\"";
         return std::nullopt;
     }

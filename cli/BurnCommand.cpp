@@ -27,7 +27,7 @@ extern "C" void onInterrupt(int) { interrupted = true; }
 
 std::string oneLine(std::string const& text)
 {
-    std::string line(text::trim(text));
+    std::string line(core::text::trim(text));
     for (char& c : line) {
         if (c == '\n' || c == '\r')
             c = ' ';
@@ -37,14 +37,14 @@ std::string oneLine(std::string const& text)
 
 // Answers the burn's questions from the command line's flags: nobody sits at a terminal that a
 // script runs, so Retry is never chosen and the over-burn question takes --yes.
-class FlagAnswers final : public BurnQuestions {
+class FlagAnswers final : public burn::BurnQuestions {
 public:
     // `insertBlank`, when given, puts a fresh blank disc into the recorder (the emulated one
     // has a stack of them), so a written disc is answered with Retry once.
     FlagAnswers(bool overBurn, std::function<bool()> insertBlank) : m_overBurn(overBurn), m_insertBlank(std::move(insertBlank)) { }
     bool retryNotReady() override
     {
-        std::cerr << oneLine(langString(160)) << '\n';
+        std::cerr << oneLine(core::langString(160)) << '\n';
         return false;
     }
     bool retryWrittenDisc() override
@@ -53,12 +53,12 @@ public:
             m_blankInserted = true;
             return m_insertBlank();
         }
-        std::cerr << oneLine(langString(158)) << '\n';
+        std::cerr << oneLine(core::langString(158)) << '\n';
         return false;
     }
     bool overBurn() override
     {
-        std::cerr << oneLine(langString(214)) << (m_overBurn ? " (yes: --yes)\n" : " (no: give --yes to try)\n");
+        std::cerr << oneLine(core::langString(214)) << (m_overBurn ? " (yes: --yes)\n" : " (no: give --yes to try)\n");
         return m_overBurn;
     }
 
@@ -70,25 +70,25 @@ private:
 
 // Keeps the latest progress for the status line and prints log lines as they come. The status
 // line is redrawn in place only on a terminal; a script's log gets the log lines alone.
-class ProgressLine final : public BurnJobEvents {
+class ProgressLine final : public burn::BurnJobEvents {
 public:
     ProgressLine() : m_terminal(::isatty(2) != 0) { }
 
-    void stageChanged(BurnStage stage) override
+    void stageChanged(burn::BurnStage stage) override
     {
         std::lock_guard lock(m_mutex);
         m_stage = stage;
         m_permille = 0;
         m_stageStart = std::chrono::steady_clock::now();
     }
-    void scanProgress(std::uint64_t n, std::uint64_t d) override { setPermille(permille(n, d)); }
-    void trackProgress(std::uint64_t n, std::uint64_t d) override { setPermille(permille(n, d)); }
-    void leadInProgress(long n, long d) override { setPermille(permille(static_cast<std::uint64_t>(std::max(n, 0L)), static_cast<std::uint64_t>(std::max(d, 0L)))); }
-    void closingProgress(long n, long d) override { setPermille(permille(static_cast<std::uint64_t>(std::max(n, 0L)), static_cast<std::uint64_t>(std::max(d, 0L)))); }
+    void scanProgress(std::uint64_t n, std::uint64_t d) override { setPermille(burn::permille(n, d)); }
+    void trackProgress(std::uint64_t n, std::uint64_t d) override { setPermille(burn::permille(n, d)); }
+    void leadInProgress(long n, long d) override { setPermille(burn::permille(static_cast<std::uint64_t>(std::max(n, 0L)), static_cast<std::uint64_t>(std::max(d, 0L)))); }
+    void closingProgress(long n, long d) override { setPermille(burn::permille(static_cast<std::uint64_t>(std::max(n, 0L)), static_cast<std::uint64_t>(std::max(d, 0L)))); }
     void logLine(std::string const& text, bool error) override
     {
         std::lock_guard lock(m_mutex);
-        std::string line = logLineNow(oneLine(text));
+        std::string line = core::logLineNow(oneLine(text));
         std::cerr << (m_terminal ? "\r\033[K" : "") << (error ? "error: " : "") << line.substr(0, line.size() - 2) << '\n';
     }
     void failed(std::string const& text) override
@@ -112,10 +112,10 @@ public:
         auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - started).count();
         auto inStage = std::chrono::duration_cast<std::chrono::seconds>(now - m_stageStart).count();
         std::string eta = m_permille > 0 && m_permille < 1000
-            ? text::format("  ETA %02d:%02d", static_cast<int>(inStage * (1000 - m_permille) / m_permille / 60), static_cast<int>(inStage * (1000 - m_permille) / m_permille % 60))
+            ? core::text::format("  ETA %02d:%02d", static_cast<int>(inStage * (1000 - m_permille) / m_permille / 60), static_cast<int>(inStage * (1000 - m_permille) / m_permille % 60))
             : std::string();
-        std::cerr << "\r\033[K" << names[static_cast<int>(m_stage)] << "  " << permilleText(m_permille)
-                  << text::format("  %02d:%02d", static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60)) << eta << std::flush;
+        std::cerr << "\r\033[K" << names[static_cast<int>(m_stage)] << "  " << burn::permilleText(m_permille)
+                  << core::text::format("  %02d:%02d", static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60)) << eta << std::flush;
     }
 
     std::string failure()
@@ -137,7 +137,7 @@ private:
     }
 
     std::mutex m_mutex;
-    BurnStage m_stage { BurnStage::TableOfContents };
+    burn::BurnStage m_stage { burn::BurnStage::TableOfContents };
     int m_permille { 0 };
     std::chrono::steady_clock::time_point m_stageStart { std::chrono::steady_clock::now() };
     std::string m_failure;
@@ -177,33 +177,33 @@ int runBurn(Args& args)
     if (!speedIndex)
         return usageError("burn", "--speed is 1, 2, 4, 8, 12 or max");
 
-    Startup startup = startUp(AppPaths::forRunningProgram());
-    Settings& settings = startup.settings;
+    core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
+    core::Settings& settings = startup.settings;
 
     LoadedLayout loaded;
     loadLayout(inputs, settings.mp3DecoderWatchDog, loaded);
     if (loaded.failures)
         return fail("some files cannot be burned (see above); nothing was written");
-    std::vector<BurnTrack> tracks;
+    std::vector<burn::BurnTrack> tracks;
     for (auto const* entry : loaded.layout.checkedEntries())
-        tracks.push_back(BurnTrack::fromEntry(*entry));
+        tracks.push_back(burn::BurnTrack::fromEntry(*entry));
     if (tracks.empty())
-        return fail(langString(287));
+        return fail(core::langString(287));
 
     auto opened = openDevice(settings, device, DefaultDevice::Recorder);
     if (!opened.ok())
         return fail(opened.error().text);
-    DeviceRecord const& recorder = opened->device();
+    scsi::DeviceRecord const& recorder = opened->device();
     if (!recorder.writer)
-        return fail(langString(178));
-    DriverChoice choice = raw ? DriverChoice::MmcRaw : static_cast<DriverChoice>(settings.driver < 0 || settings.driver > 2 ? 0 : settings.driver);
-    RecorderDriverHolder holder = chooseRecorderDriver(choice, recorder.product);
-    std::unique_ptr<BaseDriver> driver = createRecorderDriver(holder);
+        return fail(core::langString(178));
+    core::DriverChoice choice = raw ? core::DriverChoice::MmcRaw : static_cast<core::DriverChoice>(settings.driver < 0 || settings.driver > 2 ? 0 : settings.driver);
+    scsi::RecorderDriverHolder holder = scsi::chooseRecorderDriver(choice, recorder.product);
+    std::unique_ptr<burn::BaseDriver> driver = burn::createRecorderDriver(holder);
     if (!driver)
-        return fail(langString(144));
+        return fail(core::langString(144));
     driver->attach(opened->transport.get());
 
-    BurnSettings burn;
+    burn::BurnSettings burn;
     burn.simulate = simulate;
     burn.speedIndex = *speedIndex;
     burn.normalize = normalize;
@@ -218,14 +218,14 @@ int runBurn(Args& args)
     burn.albumArtist = artist.value_or(settings.albumArtist);
 
     ProgressLine progress;
-    BurnJob job(*driver, std::move(tracks), burn, progress);
-    auto emulated = std::dynamic_pointer_cast<EmulatedDrive>(opened->environment.emulated);
-    bool onEmulated = emulated && recorder.kind == DeviceKind::Emulated;
+    burn::BurnJob job(*driver, std::move(tracks), burn, progress);
+    auto emulated = std::dynamic_pointer_cast<emulator::EmulatedDrive>(opened->environment.emulated);
+    bool onEmulated = emulated && recorder.kind == scsi::DeviceKind::Emulated;
     FlagAnswers answers(yes, onEmulated ? std::function<bool()>([&] { return emulated->insertBlankDisc().ok(); }) : nullptr);
     auto check = job.checkDisc(answers);
-    if (check.outcome == DiscCheckResult::Outcome::Failed)
+    if (check.outcome == burn::DiscCheckResult::Outcome::Failed)
         return fail(oneLine(check.text));
-    if (check.outcome == DiscCheckResult::Outcome::Declined)
+    if (check.outcome == burn::DiscCheckResult::Outcome::Declined)
         return fail("nothing was written");
 
     std::signal(SIGINT, onInterrupt);
@@ -233,34 +233,34 @@ int runBurn(Args& args)
     auto started = std::chrono::steady_clock::now();
     job.start();
     while (true) {
-        BurnState state = job.state();
-        if (state == BurnState::Success || state == BurnState::Error || state == BurnState::Cancelled)
+        burn::BurnState state = job.state();
+        if (state == burn::BurnState::Success || state == burn::BurnState::Error || state == burn::BurnState::Cancelled)
             break;
         if (interrupted.exchange(false))
             job.cancel();
         progress.print(started);
         std::this_thread::sleep_for(200ms);
     }
-    BurnState end = job.wait();
+    burn::BurnState end = job.wait();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (::isatty(2))
         std::cerr << "\r\033[K";
     switch (end) {
-    case BurnState::Success: {
+    case burn::BurnState::Success: {
         std::cout << progress.success() << '\n';
         if (onEmulated && !simulate) {
             if (auto image = emulated->lastRecordedImage()) {
                 std::cout << "Image: " << image->cue.string() << '\n';
                 // The emulated drive keeps the disc it wrote: the reader commands play it next.
                 settings.imageDisc = image->cue.string();
-                if (auto saved = SettingsStore(startup.paths).save(settings); !saved.ok())
+                if (auto saved = core::SettingsStore(startup.paths).save(settings); !saved.ok())
                     std::cerr << saved.error().text << '\n';
             }
         }
         return 0;
     }
-    case BurnState::Cancelled:
+    case burn::BurnState::Cancelled:
         return fail("The progress was canceled!", 130);
     default:
         return fail(progress.failure().empty() ? "An error occured during processing." : progress.failure());

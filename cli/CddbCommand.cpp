@@ -15,25 +15,25 @@ namespace {
 
 constexpr int kNoMatch = 288; // "No Match Found!"
 
-struct NoChoice final : MatchChooser {
-    std::optional<std::size_t> chooseMatch(std::vector<CddbMatch> const&) override { return std::nullopt; }
+struct NoChoice final : rip::MatchChooser {
+    std::optional<std::size_t> chooseMatch(std::vector<rip::CddbMatch> const&) override { return std::nullopt; }
 };
 
-struct NoStatus final : CddbStatusSink {
+struct NoStatus final : rip::CddbStatusSink {
     void status(std::string const&) override { }
 };
 
-std::string hexId(std::uint32_t id) { return text::format("%08x", static_cast<unsigned>(id)); }
+std::string hexId(std::uint32_t id) { return core::text::format("%08x", static_cast<unsigned>(id)); }
 
-void printMatchesJson(std::string const& device, CddbLookup const& lookup, std::uint32_t cacheId)
+void printMatchesJson(std::string const& device, rip::CddbLookup const& lookup, std::uint32_t cacheId)
 {
-    std::cout << "{\n  \"device\": " << json::quote(device) << ",\n  \"discId\": " << json::quote(hexId(lookup.disc.id))
-              << ",\n  \"cacheDiscId\": " << json::quote(cacheSectionName(cacheId)) << ",\n  \"query\": " << json::quote(lookup.queryCommand)
+    std::cout << "{\n  \"device\": " << core::json::quote(device) << ",\n  \"discId\": " << core::json::quote(hexId(lookup.disc.id))
+              << ",\n  \"cacheDiscId\": " << core::json::quote(rip::cacheSectionName(cacheId)) << ",\n  \"query\": " << core::json::quote(lookup.queryCommand)
               << ",\n  \"code\": " << lookup.query.code << ",\n  \"matches\": [";
     for (std::size_t i = 0; i < lookup.query.matches.size(); ++i) {
         auto const& match = lookup.query.matches[i];
-        std::cout << (i == 0 ? "\n" : ",\n") << "    { \"category\": " << json::quote(match.category) << ", \"discId\": " << json::quote(match.discId)
-                  << ", \"artist\": " << json::quote(match.artist) << ", \"discTitle\": " << json::quote(match.discTitle) << " }";
+        std::cout << (i == 0 ? "\n" : ",\n") << "    { \"category\": " << core::json::quote(match.category) << ", \"discId\": " << core::json::quote(match.discId)
+                  << ", \"artist\": " << core::json::quote(match.artist) << ", \"discTitle\": " << core::json::quote(match.discTitle) << " }";
     }
     std::cout << (lookup.query.matches.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
@@ -50,16 +50,16 @@ int runCddb(Args& args)
     if (!rest.empty())
         return usageError("cddb", "unexpected \"" + rest[0] + "\"");
 
-    auto startup = startUp(AppPaths::forRunningProgram());
+    auto startup = core::startUp(core::AppPaths::forRunningProgram());
     auto opened = openDiscForImport(startup, device);
     if (!opened)
         return fail(opened.error().text);
-    ImportState const& state = **opened;
+    rip::ImportState const& state = **opened;
 
     NoChoice chooser;
     NoStatus status;
-    Event cancel;
-    auto lookup = lookUpDisc(state.discToc(), cddbServerFrom(startup.settings), chooser, status, cancel, LookupDepth::QueryOnly);
+    core::Event cancel;
+    auto lookup = rip::lookUpDisc(state.discToc(), rip::cddbServerFrom(startup.settings), chooser, status, cancel, rip::LookupDepth::QueryOnly);
     if (!lookup)
         return fail(lookup.error().text);
 
@@ -67,12 +67,12 @@ int runCddb(Args& args)
     if (asJson) {
         printMatchesJson(name, *lookup, state.cacheDiscId());
     } else {
-        std::cout << "Device: " << name << "\nDisc ID: " << hexId(lookup->disc.id) << "\nCache disc ID: " << cacheSectionName(state.cacheDiscId())
+        std::cout << "Device: " << name << "\nDisc ID: " << hexId(lookup->disc.id) << "\nCache disc ID: " << rip::cacheSectionName(state.cacheDiscId())
                   << "\nQuery: " << lookup->queryCommand << '\n';
         for (std::size_t i = 0; i < lookup->query.matches.size(); ++i)
             std::cout << "Match " << i + 1 << ": " << lookup->query.matches[i].line << '\n';
         if (lookup->query.matches.empty())
-            std::cout << langString(kNoMatch) << '\n';
+            std::cout << core::langString(kNoMatch) << '\n';
     }
     return lookup->query.matches.empty() ? 3 : 0;
 }

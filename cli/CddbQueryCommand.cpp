@@ -17,7 +17,7 @@ namespace {
 
 // "150 15150 30150 45150": each track's start in frames (LBA + 150) and last the lead-out's; a
 // "d" after a number marks a data track.
-Result<DiscToc> parseTocText(std::string const& text)
+Result<disc::DiscToc> parseTocText(std::string const& text)
 {
     std::istringstream words(text);
     std::vector<std::string> tokens;
@@ -25,27 +25,27 @@ Result<DiscToc> parseTocText(std::string const& text)
         tokens.push_back(word);
     if (tokens.size() < 2)
         return Error::invalid("--toc needs each track's start and the lead-out, in frames");
-    DiscToc toc;
+    disc::DiscToc toc;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         std::string word = tokens[i];
         bool data = word.ends_with('d') || word.ends_with('D');
         if (data)
             word.pop_back();
-        auto frames = text::parseDecimal(word);
+        auto frames = core::text::parseDecimal(word);
         if (!frames || word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
             return Error::invalid("--toc: \"" + tokens[i] + "\" is not a frame address");
-        std::int32_t lba = *frames - kLeadInFrames;
+        std::int32_t lba = *frames - disc::kLeadInFrames;
         if (i + 1 == tokens.size())
             toc.leadOutLba = lba;
         else
-            toc.tracks.push_back({ static_cast<int>(i) + 1, lba, data ? TrackContent::Data : TrackContent::Audio });
+            toc.tracks.push_back({ static_cast<int>(i) + 1, lba, data ? disc::TrackContent::Data : disc::TrackContent::Audio });
     }
     return toc;
 }
 
-struct FirstOrNumbered : MatchChooser {
+struct FirstOrNumbered : rip::MatchChooser {
     explicit FirstOrNumbered(int number) : m_number(number) { }
-    std::optional<std::size_t> chooseMatch(std::vector<CddbMatch> const& matches) override
+    std::optional<std::size_t> chooseMatch(std::vector<rip::CddbMatch> const& matches) override
     {
         if (m_number < 1 || static_cast<std::size_t>(m_number) > matches.size()) {
             outOfRange = true;
@@ -59,7 +59,7 @@ private:
     int m_number;
 };
 
-struct StatusToStandardError : CddbStatusSink {
+struct StatusToStandardError : rip::CddbStatusSink {
     explicit StatusToStandardError(bool verbose) : m_verbose(verbose) { }
     void status(std::string const& text) override
     {
@@ -78,29 +78,29 @@ std::string withoutLineEnd(std::string text)
     return text;
 }
 
-void printJson(CddbLookup const& lookup, std::uint32_t cacheId)
+void printJson(rip::CddbLookup const& lookup, std::uint32_t cacheId)
 {
-    std::cout << "{\n  \"discId\": " << json::quote(text::format("%08x", static_cast<unsigned>(lookup.disc.id)))
-              << ",\n  \"cacheDiscId\": " << json::quote(cacheSectionName(cacheId))
-              << ",\n  \"query\": " << json::quote(lookup.queryCommand) << ",\n  \"code\": " << lookup.query.code
+    std::cout << "{\n  \"discId\": " << core::json::quote(core::text::format("%08x", static_cast<unsigned>(lookup.disc.id)))
+              << ",\n  \"cacheDiscId\": " << core::json::quote(rip::cacheSectionName(cacheId))
+              << ",\n  \"query\": " << core::json::quote(lookup.queryCommand) << ",\n  \"code\": " << lookup.query.code
               << ",\n  \"matches\": [";
     char const* separator = "\n";
     for (auto const& match : lookup.query.matches) {
-        std::cout << separator << "    { \"category\": " << json::quote(match.category) << ", \"discId\": " << json::quote(match.discId)
-                  << ", \"artist\": " << json::quote(match.artist) << ", \"discTitle\": " << json::quote(match.discTitle) << " }";
+        std::cout << separator << "    { \"category\": " << core::json::quote(match.category) << ", \"discId\": " << core::json::quote(match.discId)
+                  << ", \"artist\": " << core::json::quote(match.artist) << ", \"discTitle\": " << core::json::quote(match.discTitle) << " }";
         separator = ",\n";
     }
     std::cout << (lookup.query.matches.empty() ? "]" : "\n  ]");
     if (lookup.read) {
-        std::cout << ",\n  \"read\": " << json::quote(lookup.readCommand) << ",\n  \"found\": " << (lookup.read->found ? "true" : "false");
+        std::cout << ",\n  \"read\": " << core::json::quote(lookup.readCommand) << ",\n  \"found\": " << (lookup.read->found ? "true" : "false");
         if (lookup.read->found)
-            std::cout << ",\n  \"windowTitle\": " << json::quote(lookup.read->windowTitle);
+            std::cout << ",\n  \"windowTitle\": " << core::json::quote(lookup.read->windowTitle);
         if (lookup.read->names)
-            std::cout << ",\n  \"artist\": " << json::quote(lookup.read->names->artist) << ",\n  \"album\": " << json::quote(lookup.read->names->title);
+            std::cout << ",\n  \"artist\": " << core::json::quote(lookup.read->names->artist) << ",\n  \"album\": " << core::json::quote(lookup.read->names->title);
         std::cout << ",\n  \"titles\": [";
         separator = "\n";
         for (auto const& title : lookup.read->titles) {
-            std::cout << separator << "    { \"track\": " << title.track << ", \"title\": " << json::quote(title.title) << " }";
+            std::cout << separator << "    { \"track\": " << title.track << ", \"title\": " << core::json::quote(title.title) << " }";
             separator = ",\n";
         }
         std::cout << (lookup.read->titles.empty() ? "]" : "\n  ]");
@@ -108,10 +108,10 @@ void printJson(CddbLookup const& lookup, std::uint32_t cacheId)
     std::cout << "\n}\n";
 }
 
-void printText(CddbLookup const& lookup, std::uint32_t cacheId)
+void printText(rip::CddbLookup const& lookup, std::uint32_t cacheId)
 {
-    std::cout << "Disc ID: " << text::format("%08x", static_cast<unsigned>(lookup.disc.id)) << '\n'
-              << "Cache disc ID: " << cacheSectionName(cacheId) << '\n'
+    std::cout << "Disc ID: " << core::text::format("%08x", static_cast<unsigned>(lookup.disc.id)) << '\n'
+              << "Cache disc ID: " << rip::cacheSectionName(cacheId) << '\n'
               << "Query: " << lookup.queryCommand << '\n';
     for (std::size_t i = 0; i < lookup.query.matches.size(); ++i)
         std::cout << "Match " << i + 1 << ": " << lookup.query.matches[i].line << '\n';
@@ -124,7 +124,7 @@ void printText(CddbLookup const& lookup, std::uint32_t cacheId)
     if (lookup.read->names)
         std::cout << "Artist: " << lookup.read->names->artist << "\nAlbum: " << lookup.read->names->title << '\n';
     for (auto const& title : lookup.read->titles)
-        std::cout << text::format("%02d ", title.track + 1) << title.title << '\n';
+        std::cout << core::text::format("%02d ", title.track + 1) << title.title << '\n';
 }
 
 }
@@ -147,24 +147,24 @@ int runCddbQuery(Args& args)
     if (!toc)
         return usageError("cddb-query", toc.error().text);
 
-    Settings settings = startUp(AppPaths::forRunningProgram()).settings;
+    core::Settings settings = core::startUp(core::AppPaths::forRunningProgram()).settings;
     FirstOrNumbered chooser(matchNumber.value_or(1));
     StatusToStandardError sink(verbose);
-    Event cancel;
-    auto lookup = lookUpDisc(*toc, cddbServerFrom(settings), chooser, sink, cancel,
-        queryOnly ? LookupDepth::QueryOnly : LookupDepth::QueryAndRead);
+    core::Event cancel;
+    auto lookup = rip::lookUpDisc(*toc, rip::cddbServerFrom(settings), chooser, sink, cancel,
+        queryOnly ? rip::LookupDepth::QueryOnly : rip::LookupDepth::QueryAndRead);
     if (!lookup)
         return fail(lookup.error().text);
     if (chooser.outOfRange)
-        return fail(text::format("--match: the server found %zu matches", lookup->query.matches.size()));
+        return fail(core::text::format("--match: the server found %zu matches", lookup->query.matches.size()));
 
     if (asJson)
-        printJson(*lookup, computeCacheDiscId(*toc));
+        printJson(*lookup, rip::computeCacheDiscId(*toc));
     else
-        printText(*lookup, computeCacheDiscId(*toc));
+        printText(*lookup, rip::computeCacheDiscId(*toc));
     bool found = queryOnly ? !lookup->query.matches.empty() : (lookup->read && lookup->read->found);
     if (!found && !asJson)
-        std::cout << langString(288) << '\n';
+        std::cout << core::langString(288) << '\n';
     return found ? 0 : 3;
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Reports final : public FeedEvents {
+class Reports final : public audio::FeedEvents {
 public:
     void failed(std::string const& text) override { m_failure = text; }
     std::string const& failure() const { return m_failure; }
@@ -28,33 +28,33 @@ private:
 struct DecodeOptions {
     bool normalize { false };
     std::optional<std::uint64_t> startOffset; // bytes of CD audio
-    int resyncLimit { kMinDecoderWatchDog };
-    NormalizeOptions levels;
+    int resyncLimit { core::kMinDecoderWatchDog };
+    audio::NormalizeOptions levels;
 };
 
 // Runs one track's feed on its own thread and writes its blocks, as a burn would receive them.
-Status renderTrack(NormalizeTrack const& track, DecodeOptions const& options, WavWriter& out)
+Status renderTrack(audio::NormalizeTrack const& track, DecodeOptions const& options, audio::WavWriter& out)
 {
-    PcmQueue queue;
-    Event stop;
+    audio::PcmQueue queue;
+    core::Event stop;
     Reports reports;
-    FeedTarget target { queue, stop, reports };
-    TrackGain gain = trackGain(track, options.normalize, options.levels);
-    TrackKind kind = trackKindOf(track.path);
-    if (kind == TrackKind::Unsupported)
-        return Error::unsupported(std::string(text::trim(langFormat(125, track.path.c_str()))));
+    audio::FeedTarget target { queue, stop, reports };
+    audio::TrackGain gain = audio::trackGain(track, options.normalize, options.levels);
+    core::TrackKind kind = core::trackKindOf(track.path);
+    if (kind == core::TrackKind::Unsupported)
+        return Error::unsupported(std::string(core::text::trim(core::langFormat(125, track.path.c_str()))));
 
     std::atomic<bool> done { false };
     std::thread feeder([&] {
-        if (kind == TrackKind::Wav) {
+        if (kind == core::TrackKind::Wav) {
             if (options.startOffset)
-                playerFeedWav(track.path, *options.startOffset, queue, stop);
+                audio::playerFeedWav(track.path, *options.startOffset, queue, stop);
             else
-                burnFeedWav(track.path, gain, target);
+                audio::burnFeedWav(track.path, gain, target);
         } else if (options.startOffset) {
-            playerFeedMp3(track.path, *options.startOffset, target, options.resyncLimit);
+            audio::playerFeedMp3(track.path, *options.startOffset, target, options.resyncLimit);
         } else {
-            burnFeedMp3(track.path, gain, target, options.resyncLimit);
+            audio::burnFeedMp3(track.path, gain, target, options.resyncLimit);
         }
         done = true;
     });
@@ -70,12 +70,12 @@ Status renderTrack(NormalizeTrack const& track, DecodeOptions const& options, Wa
             written = out.write(block->samples.data(), block->length);
         if (!written.ok())
             stop.set();
-        if (block->kind == BlockKind::TrackEnd)
+        if (block->kind == audio::BlockKind::TrackEnd)
             break;
     }
     feeder.join();
     if (!reports.failure().empty())
-        return Error::io(std::string(text::trim(reports.failure())));
+        return Error::io(std::string(core::text::trim(reports.failure())));
     return written;
 }
 
@@ -85,10 +85,10 @@ std::filesystem::path temporaryBeside(std::filesystem::path const& path)
 }
 
 // Writes the tracks into one WAV file through a temporary file renamed when complete.
-Status renderFile(std::vector<NormalizeTrack> const& tracks, DecodeOptions const& options, std::filesystem::path const& output)
+Status renderFile(std::vector<audio::NormalizeTrack> const& tracks, DecodeOptions const& options, std::filesystem::path const& output)
 {
     auto temporary = temporaryBeside(output);
-    WavWriter out;
+    audio::WavWriter out;
     if (auto status = out.open(temporary); !status.ok())
         return status;
     Status result;
@@ -133,25 +133,25 @@ int runDecode(Args& args)
         options.startOffset = static_cast<std::uint64_t>(seconds * 75) * 2352;
     }
 
-    Startup startup = startUp(AppPaths::forRunningProgram());
+    core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
     options.resyncLimit = startup.settings.mp3DecoderWatchDog;
     options.levels = { startup.settings.normalizeAdvance != 0, startup.settings.normalizeRatio, startup.settings.maxRatio,
         startup.settings.minRatio };
 
-    std::vector<NormalizeTrack> tracks;
+    std::vector<audio::NormalizeTrack> tracks;
     for (auto const& input : inputs)
         tracks.push_back({ std::filesystem::absolute(input), 0, false, false });
 
     if (options.normalize) {
-        Event stop;
+        core::Event stop;
         Reports reports;
         std::uint64_t scanned = 0;
-        if (normalizePass(tracks, options.levels, scanned, stop, reports, options.resyncLimit) != FeedResult::Done)
-            return fail(std::string(text::trim(reports.failure())));
+        if (audio::normalizePass(tracks, options.levels, scanned, stop, reports, options.resyncLimit) != audio::FeedResult::Done)
+            return fail(std::string(core::text::trim(reports.failure())));
         for (auto const& track : tracks) {
-            TrackGain gain = trackGain(track, true, options.levels);
+            audio::TrackGain gain = audio::trackGain(track, true, options.levels);
             std::cerr << track.path.filename().string() << ": peak " << track.peak
-                      << (gain.apply ? text::format(", gain %.4f", gain.gain) : std::string(", left as it is")) << '\n';
+                      << (gain.apply ? core::text::format(", gain %.4f", gain.gain) : std::string(", left as it is")) << '\n';
         }
     }
 

@@ -14,9 +14,9 @@ namespace {
 char const* versionName(int versionCode)
 {
     switch (versionCode) {
-    case kVersionMpeg1: return "MPEG-1";
-    case kVersionMpeg2: return "MPEG-2";
-    case kVersionMpeg25: return "MPEG-2.5";
+    case audio::kVersionMpeg1: return "MPEG-1";
+    case audio::kVersionMpeg2: return "MPEG-2";
+    case audio::kVersionMpeg25: return "MPEG-2.5";
     default: return "reserved";
     }
 }
@@ -24,9 +24,9 @@ char const* versionName(int versionCode)
 char const* layerName(int layerCode)
 {
     switch (layerCode) {
-    case kLayerI: return "Layer I";
-    case kLayerII: return "Layer II";
-    case kLayerIII: return "Layer III";
+    case audio::kLayerI: return "Layer I";
+    case audio::kLayerII: return "Layer II";
+    case audio::kLayerIII: return "Layer III";
     default: return "reserved";
     }
 }
@@ -54,9 +54,9 @@ int runDecodeRaw(Args& args)
         if (!out)
             return fail("cannot create " + *output);
     }
-    FileDecodeOptions options;
-    options.resyncLimit = SettingsStore(AppPaths::forRunningProgram()).load().mp3DecoderWatchDog;
-    auto summary = decodeMpegFile(words[0], options, [&](std::span<std::uint8_t const> pcm) -> Status {
+    audio::FileDecodeOptions options;
+    options.resyncLimit = core::SettingsStore(core::AppPaths::forRunningProgram()).load().mp3DecoderWatchDog;
+    auto summary = audio::decodeMpegFile(words[0], options, [&](std::span<std::uint8_t const> pcm) -> Status {
         // The decoder writes native 16-bit values; on a big-endian host they would need swapping.
         if (out && std::fwrite(pcm.data(), 1, pcm.size(), out) != pcm.size())
             return Error::io("cannot write " + *output);

@@ -8,22 +8,22 @@ namespace zd::cli {
 
 std::string OpenedDevice::missingDiscReason() const
 {
-    auto drive = std::dynamic_pointer_cast<EmulatedDrive>(environment.emulated);
-    if (!drive || device().kind != DeviceKind::Emulated || drive->hasDisc())
+    auto drive = std::dynamic_pointer_cast<emulator::EmulatedDrive>(environment.emulated);
+    if (!drive || device().kind != scsi::DeviceKind::Emulated || drive->hasDisc())
         return {};
-    if (drive->tray() == TrayState::Open)
+    if (drive->tray() == emulator::TrayState::Open)
         return "the emulated drive's tray is open";
     if (auto error = drive->discError())
         return "the emulated drive's disc image cannot be played: " + error->text;
     return "the emulated drive holds no disc: name a CUE sheet with 'zudevadud-cli settings set Misc/ImageDisc PATH.cue'";
 }
 
-Result<OpenedDevice> openDevice(Settings const& settings, std::optional<int> index, DefaultDevice fallback)
+Result<OpenedDevice> openDevice(core::Settings const& settings, std::optional<int> index, DefaultDevice fallback)
 {
     OpenedDevice opened;
-    opened.environment = machineDevices(settings);
-    opened.transport = createTransport(settings, opened.environment);
-    if (auto status = opened.transport->open(0, DeviceList::All); !status)
+    opened.environment = emulator::machineDevices(settings);
+    opened.transport = scsi::createTransport(settings, opened.environment);
+    if (auto status = opened.transport->open(0, scsi::DeviceList::All); !status)
         return status.error();
     auto const& all = opened.transport->allDevices();
     if (all.empty())
@@ -32,7 +32,7 @@ Result<OpenedDevice> openDevice(Settings const& settings, std::optional<int> ind
     int chosen = 0;
     if (index) {
         if (*index < 0 || *index >= static_cast<int>(all.size()))
-            return Error::invalid(text::format("There is no device %d; devices 0 to %zu are listed by 'zudevadud-cli devices'.", *index, all.size() - 1));
+            return Error::invalid(core::text::format("There is no device %d; devices 0 to %zu are listed by 'zudevadud-cli devices'.", *index, all.size() - 1));
         chosen = *index;
     } else if (fallback == DefaultDevice::Reader) {
         chosen = settings.cdReader >= 0 && settings.cdReader < static_cast<int>(all.size()) ? settings.cdReader : 0;
@@ -47,7 +47,7 @@ Result<OpenedDevice> openDevice(Settings const& settings, std::optional<int> ind
         }
     }
     if (!opened.transport->selectDevice(chosen))
-        return Error { ErrorKind::Device, displayName(all[static_cast<std::size_t>(chosen)]) + ": " + opened.transport->lastFailure(), -1 };
+        return Error { ErrorKind::Device, scsi::displayName(all[static_cast<std::size_t>(chosen)]) + ": " + opened.transport->lastFailure(), -1 };
     return opened;
 }
 

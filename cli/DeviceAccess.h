@@ -18,16 +18,16 @@ enum class DefaultDevice {
 // A transport opened on every CD device of the machine (the emulated drive included while
 // ImageRecorder is set) with one of them selected.
 struct OpenedDevice {
-    DeviceEnvironment environment;
-    std::unique_ptr<SCSIDriver98> transport;
+    scsi::DeviceEnvironment environment;
+    std::unique_ptr<scsi::SCSIDriver98> transport;
 
-    DeviceRecord const& device() const { return *transport->selectedDevice(); }
+    scsi::DeviceRecord const& device() const { return *transport->selectedDevice(); }
     // For the emulated drive: why it holds no disc ("" when it holds one, or for other devices).
     std::string missingDiscReason() const;
 };
 
 // Opens the device `index` of the device listing (zudevadud-cli devices); an index that names no
 // device is an error. Without an index the default device is used.
-Result<OpenedDevice> openDevice(Settings const& settings, std::optional<int> index, DefaultDevice fallback);
+Result<OpenedDevice> openDevice(core::Settings const& settings, std::optional<int> index, DefaultDevice fallback);
 
 }

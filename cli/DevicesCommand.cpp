@@ -12,23 +12,23 @@ namespace zd::cli {
 
 namespace {
 
-char const* backEndText(DeviceKind kind)
+char const* backEndText(scsi::DeviceKind kind)
 {
-    return kind == DeviceKind::Bus ? "SCSI generic driver (/dev/sg*)" : "SG_IO on the CD drives (/dev/sr0 to /dev/sr7)";
+    return kind == scsi::DeviceKind::Bus ? "SCSI generic driver (/dev/sg*)" : "SG_IO on the CD drives (/dev/sr0 to /dev/sr7)";
 }
 
 struct Row {
-    DeviceRecord const* device;
-    RecorderModelMatch autoDetect;
+    scsi::DeviceRecord const* device;
+    scsi::RecorderModelMatch autoDetect;
     bool recorder;
 };
 
-std::string autoDetectName(RecorderModelMatch match)
+std::string autoDetectName(scsi::RecorderModelMatch match)
 {
-    return driverChoiceName(match.list == ModelList::Raw ? DriverChoice::MmcRaw : DriverChoice::Mmc);
+    return scsi::driverChoiceName(match.list == scsi::ModelList::Raw ? core::DriverChoice::MmcRaw : core::DriverChoice::Mmc);
 }
 
-std::string emulatedDiscText(EmulatedDrive const& drive, Settings const& settings)
+std::string emulatedDiscText(emulator::EmulatedDrive const& drive, core::Settings const& settings)
 {
     if (drive.hasDisc())
         return settings.imageDisc;
@@ -37,21 +37,21 @@ std::string emulatedDiscText(EmulatedDrive const& drive, Settings const& setting
     return "none (ImageDisc is empty)";
 }
 
-void printJson(std::vector<Row> const& rows, DeviceDetection const& detection, Settings const& settings,
-    EmulatedDrive const* emulated, std::filesystem::path const& deviceFile)
+void printJson(std::vector<Row> const& rows, scsi::DeviceDetection const& detection, core::Settings const& settings,
+    emulator::EmulatedDrive const* emulated, std::filesystem::path const& deviceFile)
 {
     auto const& transport = *detection.transport;
-    std::cout << "{\n  \"backEnd\": " << json::quote(kindName(transport.backEnd())) << ",\n  \"devices\": [";
+    std::cout << "{\n  \"backEnd\": " << core::json::quote(scsi::kindName(transport.backEnd())) << ",\n  \"devices\": [";
     char const* separator = "\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto const& d = *rows[i].device;
-        std::cout << separator << "    { \"index\": " << i << ", \"name\": " << json::quote(displayName(d))
-                  << ", \"vendor\": " << json::quote(d.vendor) << ", \"product\": " << json::quote(d.product)
-                  << ", \"revision\": " << json::quote(d.revision)
-                  << text::format(", \"address\": [%d, %d, %d]", d.address.adapter, d.address.target, d.address.lun)
-                  << ", \"path\": " << json::quote(d.path) << ", \"kind\": " << json::quote(kindName(d.kind))
+        std::cout << separator << "    { \"index\": " << i << ", \"name\": " << core::json::quote(scsi::displayName(d))
+                  << ", \"vendor\": " << core::json::quote(d.vendor) << ", \"product\": " << core::json::quote(d.product)
+                  << ", \"revision\": " << core::json::quote(d.revision)
+                  << core::text::format(", \"address\": [%d, %d, %d]", d.address.adapter, d.address.target, d.address.lun)
+                  << ", \"path\": " << core::json::quote(d.path) << ", \"kind\": " << core::json::quote(scsi::kindName(d.kind))
                   << ", \"writer\": " << (d.writer ? "true" : "false")
-                  << ", \"autoDetect\": " << json::quote(autoDetectName(rows[i].autoDetect))
+                  << ", \"autoDetect\": " << core::json::quote(autoDetectName(rows[i].autoDetect))
                   << ", \"cdText\": " << (rows[i].autoDetect.cdText ? "true" : "false")
                   << ", \"recorder\": " << (rows[i].recorder ? "true" : "false") << " }";
         separator = ",\n";
@@ -59,39 +59,39 @@ void printJson(std::vector<Row> const& rows, DeviceDetection const& detection, S
     std::cout << "\n  ],\n  \"skipped\": [";
     separator = "\n";
     for (auto const& skipped : transport.skippedDevices()) {
-        std::cout << separator << "    { \"path\": " << json::quote(skipped.path) << ", \"reason\": " << json::quote(skipped.reason) << " }";
+        std::cout << separator << "    { \"path\": " << core::json::quote(skipped.path) << ", \"reason\": " << core::json::quote(skipped.reason) << " }";
         separator = ",\n";
     }
     std::cout << "\n  ],\n  \"messages\": [";
     separator = "";
     for (auto const& message : detection.messages) {
-        std::cout << separator << json::quote(message);
+        std::cout << separator << core::json::quote(message);
         separator = ", ";
     }
-    std::cout << "],\n  \"status\": " << json::quote(detection.statusDevice);
+    std::cout << "],\n  \"status\": " << core::json::quote(detection.statusDevice);
     if (detection.succeeded()) {
-        std::cout << ",\n  \"recorder\": " << settings.recorder << ",\n  \"driver\": " << json::quote(driverChoiceName(static_cast<DriverChoice>(settings.driver)))
-                  << ",\n  \"recorderDriver\": " << json::quote(detection.driver->name())
+        std::cout << ",\n  \"recorder\": " << settings.recorder << ",\n  \"driver\": " << core::json::quote(scsi::driverChoiceName(static_cast<core::DriverChoice>(settings.driver)))
+                  << ",\n  \"recorderDriver\": " << core::json::quote(detection.driver->name())
                   << ",\n  \"recorderCdText\": " << (detection.driver->cdTextCapable ? "true" : "false")
-                  << ",\n  \"deviceFile\": " << json::quote(deviceFile.string());
+                  << ",\n  \"deviceFile\": " << core::json::quote(deviceFile.string());
     }
     if (emulated)
-        std::cout << ",\n  \"emulatedDisc\": " << json::quote(emulatedDiscText(*emulated, settings));
+        std::cout << ",\n  \"emulatedDisc\": " << core::json::quote(emulatedDiscText(*emulated, settings));
     std::cout << "\n}\n";
 }
 
-void printText(std::vector<Row> const& rows, DeviceDetection const& detection, Settings const& settings,
-    EmulatedDrive const* emulated, std::filesystem::path const& deviceFile)
+void printText(std::vector<Row> const& rows, scsi::DeviceDetection const& detection, core::Settings const& settings,
+    emulator::EmulatedDrive const* emulated, std::filesystem::path const& deviceFile)
 {
     auto const& transport = *detection.transport;
     std::cout << "Back end: " << backEndText(transport.backEnd()) << '\n';
     if (!rows.empty()) {
-        std::cout << text::format("  %-2s %-40s %-6s %-12s %-22s %s\n", "#", "Device", "Writer", "Reached by", "Auto Detect", "CD-TEXT");
+        std::cout << core::text::format("  %-2s %-40s %-6s %-12s %-22s %s\n", "#", "Device", "Writer", "Reached by", "Auto Detect", "CD-TEXT");
         for (std::size_t i = 0; i < rows.size(); ++i) {
             auto const& d = *rows[i].device;
-            std::string reached = d.kind == DeviceKind::Emulated ? "emulated" : d.path;
-            std::cout << text::format("%c %-2zu %-40s %-6s %-12s %-22s %s\n", rows[i].recorder ? '*' : ' ', i,
-                displayName(d).c_str(), d.writer ? "yes" : "no", reached.c_str(), autoDetectName(rows[i].autoDetect).c_str(),
+            std::string reached = d.kind == scsi::DeviceKind::Emulated ? "emulated" : d.path;
+            std::cout << core::text::format("%c %-2zu %-40s %-6s %-12s %-22s %s\n", rows[i].recorder ? '*' : ' ', i,
+                scsi::displayName(d).c_str(), d.writer ? "yes" : "no", reached.c_str(), autoDetectName(rows[i].autoDetect).c_str(),
                 rows[i].autoDetect.cdText ? "yes" : "no");
         }
     }
@@ -101,8 +101,8 @@ void printText(std::vector<Row> const& rows, DeviceDetection const& detection, S
         std::cout << message << '\n';
     std::cout << detection.statusDevice << '\n';
     if (detection.succeeded()) {
-        std::cout << text::format("Recorder: writer %d (marked *), driver choice %s: %s driver, CD-TEXT %s\n", settings.recorder,
-            driverChoiceName(static_cast<DriverChoice>(settings.driver)).c_str(), detection.driver->name(),
+        std::cout << core::text::format("Recorder: writer %d (marked *), driver choice %s: %s driver, CD-TEXT %s\n", settings.recorder,
+            scsi::driverChoiceName(static_cast<core::DriverChoice>(settings.driver)).c_str(), detection.driver->name(),
             detection.driver->cdTextCapable ? "supported" : "not supported");
         if (detection.reportWritten)
             std::cout << "Device list written to " << deviceFile.string() << '\n';
@@ -124,11 +124,11 @@ int runDevices(Args& args)
     if (!words.empty())
         return usageError("devices", "unexpected \"" + words[0] + "\"");
 
-    auto startup = startUp(AppPaths::forRunningProgram());
-    Settings settings = startup.settings;
-    auto environment = machineDevices(settings);
+    auto startup = core::startUp(core::AppPaths::forRunningProgram());
+    core::Settings settings = startup.settings;
+    auto environment = emulator::machineDevices(settings);
     auto deviceFile = startup.paths.deviceFile();
-    auto detection = detectDevices(settings, environment, deviceFile);
+    auto detection = scsi::detectDevices(settings, environment, deviceFile);
     if (!detection.transport) {
         for (auto const& message : detection.messages)
             fail(message);
@@ -139,9 +139,9 @@ int runDevices(Args& args)
     auto const* recorder = detection.succeeded() ? detection.transport->selectedDevice() : nullptr;
     for (auto const& device : detection.transport->allDevices()) {
         bool isRecorder = recorder && device.kind == recorder->kind && device.path == recorder->path && device.address == recorder->address;
-        rows.push_back({ &device, matchRecorderModel(device.product), isRecorder });
+        rows.push_back({ &device, scsi::matchRecorderModel(device.product), isRecorder });
     }
-    auto const* emulated = dynamic_cast<EmulatedDrive const*>(environment.emulated.get());
+    auto const* emulated = dynamic_cast<emulator::EmulatedDrive const*>(environment.emulated.get());
     if (asJson)
         printJson(rows, detection, settings, emulated, deviceFile);
     else

@@ -21,23 +21,23 @@ int moveTray(Args& args, TrayMove move)
     if (!words.empty())
         return usageError(command, "unexpected \"" + words[0] + "\"");
 
-    auto startup = startUp(AppPaths::forRunningProgram());
+    auto startup = core::startUp(core::AppPaths::forRunningProgram());
     auto opened = openDevice(startup.settings, index, DefaultDevice::Recorder);
     if (!opened.ok())
         return fail(opened.error().text);
     auto& transport = *opened->transport;
-    auto status = move == TrayMove::Eject ? transport.eject() : transport.execute(ScsiRequest(loadCdb()));
-    std::string name = displayName(opened->device());
+    auto status = move == TrayMove::Eject ? transport.eject() : transport.execute(scsi::ScsiRequest(scsi::loadCdb()));
+    std::string name = scsi::displayName(opened->device());
     switch (status) {
-    case ScsiStatus::Good:
+    case scsi::ScsiStatus::Good:
         break;
-    case ScsiStatus::CheckCondition:
-        return fail(name + ": the drive refused: " + describeSense(transport.getSense()));
-    case ScsiStatus::Failed:
+    case scsi::ScsiStatus::CheckCondition:
+        return fail(name + ": the drive refused: " + scsi::describeSense(transport.getSense()));
+    case scsi::ScsiStatus::Failed:
         return fail(name + ": " + transport.lastFailure());
     }
     std::cout << (move == TrayMove::Eject ? "Ejected: " : "Loaded: ") << name << '\n';
-    if (opened->device().kind == DeviceKind::Emulated)
+    if (opened->device().kind == scsi::DeviceKind::Emulated)
         std::cout << "The emulated drive lives in the running program: its tray is closed again at the next start.\n";
     return 0;
 }

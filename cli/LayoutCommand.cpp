@@ -16,46 +16,46 @@ namespace {
 
 std::string minutesSeconds(std::uint64_t seconds)
 {
-    return text::format("%02d:%02d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+    return core::text::format("%02d:%02d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
 }
 
-void printRows(LayoutModel const& layout)
+void printRows(core::LayoutModel const& layout)
 {
     for (std::size_t i = 0; i < layout.size(); ++i) {
-        LayoutRow const& row = layout.row(i);
-        std::cout << text::format("%3s  ", std::string(text::trim(row.column(LayoutColumn::Number))).c_str())
-                  << row.column(LayoutColumn::Length) << "  " << row.column(LayoutColumn::Title);
+        core::LayoutRow const& row = layout.row(i);
+        std::cout << core::text::format("%3s  ", std::string(core::text::trim(row.column(core::LayoutColumn::Number))).c_str())
+                  << row.column(core::LayoutColumn::Length) << "  " << row.column(core::LayoutColumn::Title);
         if (!row.entry.artist.empty())
             std::cout << " / " << row.entry.artist;
         if (!row.entry.album.empty())
             std::cout << " / " << row.entry.album;
-        std::cout << "  (" << row.column(LayoutColumn::Location) << ")\n";
+        std::cout << "  (" << row.column(core::LayoutColumn::Location) << ")\n";
     }
 }
 
-void printCapacity(LayoutTotals const& totals)
+void printCapacity(core::LayoutTotals const& totals)
 {
     std::cout << totals.statusText << '\n'
               << "Capacity: " << minutesSeconds(totals.seconds) << " of 80:00 ("
-              << text::format("%.1f%%", 100.0 * static_cast<double>(std::min<std::uint64_t>(totals.seconds, 4800)) / 4800) << " of the scale"
-              << (totals.seconds >= CapacityBar::kOverFrom ? ", past 74 minutes" : "")
+              << core::text::format("%.1f%%", 100.0 * static_cast<double>(std::min<std::uint64_t>(totals.seconds, 4800)) / 4800) << " of the scale"
+              << (totals.seconds >= core::CapacityBar::kOverFrom ? ", past 74 minutes" : "")
               << (totals.seconds > 4800 ? ", longer than an 80-minute disc" : "") << ")\n";
 }
 
-void printJson(LayoutModel const& layout)
+void printJson(core::LayoutModel const& layout)
 {
     std::cout << "{\n  \"tracks\": [";
     char const* separator = "\n";
     for (auto const* entry : layout.checkedEntries()) {
-        std::cout << separator << "    {\"title\": " << json::quote(displayTitle(*entry)) << ", \"artist\": " << json::quote(entry->artist)
-                  << ", \"album\": " << json::quote(entry->album) << ", \"seconds\": " << entry->cdBytes / kCdBytesPerSecond
-                  << ", \"cdBytes\": " << entry->cdBytes << ", \"path\": " << json::quote(entry->path) << "}";
+        std::cout << separator << "    {\"title\": " << core::json::quote(core::displayTitle(*entry)) << ", \"artist\": " << core::json::quote(entry->artist)
+                  << ", \"album\": " << core::json::quote(entry->album) << ", \"seconds\": " << entry->cdBytes / core::kCdBytesPerSecond
+                  << ", \"cdBytes\": " << entry->cdBytes << ", \"path\": " << core::json::quote(entry->path) << "}";
         separator = ",\n";
     }
-    LayoutTotals const& totals = layout.totals();
+    core::LayoutTotals const& totals = layout.totals();
     std::cout << "\n  ],\n  \"totalTracks\": " << totals.tracks << ",\n  \"totalCdBytes\": " << totals.cdBytes
               << ",\n  \"totalSeconds\": " << totals.seconds << ",\n  \"pastSeventyFourMinutes\": "
-              << (totals.seconds >= CapacityBar::kOverFrom ? "true" : "false") << "\n}\n";
+              << (totals.seconds >= core::CapacityBar::kOverFrom ? "true" : "false") << "\n}\n";
 }
 
 }
@@ -70,13 +70,13 @@ int runLayout(Args& args)
         return usageError("layout", args.error());
     if (inputs.empty())
         return usageError("layout", "name at least one file or playlist");
-    if (saveTo && playlistFormatOf(*saveTo) == PlaylistFormat::None)
+    if (saveTo && core::playlistFormatOf(*saveTo) == core::PlaylistFormat::None)
         return usageError("layout", "--save wants a file ending in .m3u or .pls");
 
-    Startup startup = startUp(AppPaths::forRunningProgram());
+    core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
     LoadedLayout loaded;
     loadLayout(inputs, startup.settings.mp3DecoderWatchDog, loaded);
-    LayoutModel const& layout = loaded.layout;
+    core::LayoutModel const& layout = loaded.layout;
     int failures = loaded.failures;
 
     if (asJson)
@@ -88,8 +88,8 @@ int runLayout(Args& args)
         printCapacity(layout.totals());
     }
     if (saveTo) {
-        if (auto status = writePlaylist(*saveTo, layout.checkedEntries()); !status.ok()) {
-            std::cerr << text::trim(status.error().text) << '\n';
+        if (auto status = core::writePlaylist(*saveTo, layout.checkedEntries()); !status.ok()) {
+            std::cerr << core::text::trim(status.error().text) << '\n';
             return 1;
         }
     }

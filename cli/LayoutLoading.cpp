@@ -11,7 +11,7 @@
 
 namespace zd::cli {
 
-void LayoutCollector::entryReady(LayoutEntry entry)
+void LayoutCollector::entryReady(core::LayoutEntry entry)
 {
     std::lock_guard lock(m_mutex);
     m_entries.push_back(std::move(entry));
@@ -21,11 +21,11 @@ void LayoutCollector::log(std::string_view text)
 {
     std::lock_guard lock(m_mutex);
     ++m_failures;
-    std::string line = logLineNow(text);
+    std::string line = core::logLineNow(text);
     std::cerr << line.substr(0, line.size() - 2) << '\n';
 }
 
-std::vector<LayoutEntry> LayoutCollector::takeEntries()
+std::vector<core::LayoutEntry> LayoutCollector::takeEntries()
 {
     std::lock_guard lock(m_mutex);
     return std::move(m_entries);
@@ -39,16 +39,16 @@ int LayoutCollector::failures() const
 
 void loadLayout(std::vector<std::string> const& inputs, int resyncLimit, LoadedLayout& loaded)
 {
-    AddQueue queue;
+    core::AddQueue queue;
     for (auto const& input : inputs) {
         std::filesystem::path path = std::filesystem::absolute(input);
-        if (playlistFormatOf(path) == PlaylistFormat::None) {
+        if (core::playlistFormatOf(path) == core::PlaylistFormat::None) {
             queue.push({ path, {}, {}, true });
             continue;
         }
-        auto listed = readPlaylist(path);
+        auto listed = core::readPlaylist(path);
         if (!listed.ok()) {
-            std::cerr << text::trim(listed.error().text) << '\n';
+            std::cerr << core::text::trim(listed.error().text) << '\n';
             ++loaded.failures;
             continue;
         }
@@ -56,9 +56,9 @@ void loadLayout(std::vector<std::string> const& inputs, int resyncLimit, LoadedL
             queue.push({ std::move(file), {}, {}, true });
     }
 
-    AudioProbe probe(resyncLimit);
+    audio::AudioProbe probe(resyncLimit);
     LayoutCollector collector;
-    AddWorker worker(queue, probe, collector, collector);
+    core::AddWorker worker(queue, probe, collector, collector);
     worker.start();
     queue.waitUntilDrained();
     worker.stop();

@@ -12,19 +12,19 @@ namespace zd::cli {
 
 // Collects what the add worker delivers, in order, for the command's own thread; files that
 // cannot be added are logged on standard error and counted.
-class LayoutCollector final : public AddWorkerEvents, public LogSink {
+class LayoutCollector final : public core::AddWorkerEvents, public core::LogSink {
 public:
-    void entryReady(LayoutEntry entry) override;
+    void entryReady(core::LayoutEntry entry) override;
     void busyChanged(bool) override { }
     void showLog() override { }
     void log(std::string_view text) override;
 
-    std::vector<LayoutEntry> takeEntries();
+    std::vector<core::LayoutEntry> takeEntries();
     int failures() const;
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<LayoutEntry> m_entries;
+    std::vector<core::LayoutEntry> m_entries;
     int m_failures { 0 };
 };
 
@@ -32,7 +32,7 @@ private:
 // queue and the add worker, as a file dropped on the main window would. Files that cannot be
 // added are logged on standard error and counted.
 struct LoadedLayout {
-    LayoutModel layout;
+    core::LayoutModel layout;
     int failures { 0 };
 };
 

@@ -18,45 +18,45 @@ namespace {
 
 enum class Lengths { Measure, Estimate };
 
-Result<LayoutEntry> probeFile(std::string const& path, Lengths lengths, int resyncLimit)
+Result<core::LayoutEntry> probeFile(std::string const& path, Lengths lengths, int resyncLimit)
 {
-    AddRequest request { path, "", "", true };
-    switch (trackKindOf(path)) {
-    case TrackKind::Wav:
-        return probeWav(request);
-    case TrackKind::Mpeg:
+    core::AddRequest request { path, "", "", true };
+    switch (core::trackKindOf(path)) {
+    case core::TrackKind::Wav:
+        return audio::probeWav(request);
+    case core::TrackKind::Mpeg:
         if (lengths == Lengths::Estimate) {
             std::error_code error;
             auto size = std::filesystem::file_size(path, error);
             if (error)
-                return Error::io(langFormat(104, path.c_str()));
-            return estimateMpeg(path, size);
+                return Error::io(core::langFormat(104, path.c_str()));
+            return audio::estimateMpeg(path, size);
         }
-        return probeMpeg(request, resyncLimit);
-    case TrackKind::Unsupported:
+        return audio::probeMpeg(request, resyncLimit);
+    case core::TrackKind::Unsupported:
         break;
     }
-    return Error::unsupported(langFormat(125, path.c_str()));
+    return Error::unsupported(core::langFormat(125, path.c_str()));
 }
 
 // The messages of the string table end in a line feed or not; one line each here.
 std::string oneLine(std::string const& message)
 {
-    return std::string(text::trim(message));
+    return std::string(core::text::trim(message));
 }
 
-std::string lengthColumn(LayoutEntry const& entry)
+std::string lengthColumn(core::LayoutEntry const& entry)
 {
-    return std::string(text::trim(lengthText(entry)));
+    return std::string(core::text::trim(lengthText(entry)));
 }
 
-void printText(LayoutEntry const& entry)
+void printText(core::LayoutEntry const& entry)
 {
     std::cout << entry.path << '\n'
-              << "  title   " << displayTitle(entry) << '\n'
+              << "  title   " << core::displayTitle(entry) << '\n'
               << "  artist  " << entry.artist << '\n'
               << "  album   " << entry.album << '\n'
-              << "  length  " << lengthColumn(entry) << (entry.measured == LengthKind::Measured ? " (measured)" : " (estimated)") << '\n';
+              << "  length  " << lengthColumn(entry) << (entry.measured == core::LengthKind::Measured ? " (measured)" : " (estimated)") << '\n';
     // The format text is several lines with tabs, as the property sheet shows it.
     std::string info = entry.formatInfo;
     std::string prefix = "  format  ";
@@ -73,18 +73,18 @@ void printText(LayoutEntry const& entry)
     }
 }
 
-void printJson(std::string const& path, Result<LayoutEntry> const& entry, char const* separator)
+void printJson(std::string const& path, Result<core::LayoutEntry> const& entry, char const* separator)
 {
-    std::cout << separator << "  {\"path\": " << json::quote(path);
+    std::cout << separator << "  {\"path\": " << core::json::quote(path);
     if (!entry) {
-        std::cout << ", \"error\": " << json::quote(oneLine(entry.error().text)) << "}";
+        std::cout << ", \"error\": " << core::json::quote(oneLine(entry.error().text)) << "}";
         return;
     }
-    std::cout << ", \"title\": " << json::quote(displayTitle(*entry)) << ", \"artist\": " << json::quote(entry->artist)
-              << ", \"album\": " << json::quote(entry->album) << ", \"type\": " << json::quote(entry->type == SourceType::Wav ? "wav" : "mp3")
-              << ", \"cdBytes\": " << entry->cdBytes << ", \"seconds\": " << entry->cdBytes / kCdBytesPerSecond
-              << ", \"length\": " << json::quote(lengthColumn(*entry)) << ", \"measured\": " << (entry->measured == LengthKind::Measured ? "true" : "false")
-              << ", \"format\": " << json::quote(entry->formatInfo) << "}";
+    std::cout << ", \"title\": " << core::json::quote(core::displayTitle(*entry)) << ", \"artist\": " << core::json::quote(entry->artist)
+              << ", \"album\": " << core::json::quote(entry->album) << ", \"type\": " << core::json::quote(entry->type == core::SourceType::Wav ? "wav" : "mp3")
+              << ", \"cdBytes\": " << entry->cdBytes << ", \"seconds\": " << entry->cdBytes / core::kCdBytesPerSecond
+              << ", \"length\": " << core::json::quote(lengthColumn(*entry)) << ", \"measured\": " << (entry->measured == core::LengthKind::Measured ? "true" : "false")
+              << ", \"format\": " << core::json::quote(entry->formatInfo) << "}";
 }
 
 }
@@ -99,7 +99,7 @@ int runProbe(Args& args)
     if (files.empty())
         return usageError("probe", "no file given");
 
-    Startup startup = startUp(AppPaths::forRunningProgram());
+    core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
     int const resyncLimit = startup.settings.mp3DecoderWatchDog;
 
     bool anyFailed = false;

@@ -33,12 +33,12 @@ Result<std::set<int>> parseTrackList(std::string const& list, int rowCount)
         std::string first = part.substr(0, dash), last = dash == std::string::npos ? first : part.substr(dash + 1);
         bool digits = !first.empty() && !last.empty() && first.find_first_not_of("0123456789") == std::string::npos
             && last.find_first_not_of("0123456789") == std::string::npos;
-        auto from = digits ? text::parseDecimal(first) : std::nullopt;
-        auto to = digits ? text::parseDecimal(last) : std::nullopt;
+        auto from = digits ? core::text::parseDecimal(first) : std::nullopt;
+        auto to = digits ? core::text::parseDecimal(last) : std::nullopt;
         if (!from || !to || *from < 1 || *to < *from)
             return Error::invalid("--tracks: \"" + part + "\" is not a track number or range such as 3-5");
         if (*to > rowCount)
-            return Error::invalid(text::format("--tracks: the disc has tracks 1 to %d", rowCount));
+            return Error::invalid(core::text::format("--tracks: the disc has tracks 1 to %d", rowCount));
         for (int n = *from; n <= *to; ++n)
             rows.insert(n - 1);
     }
@@ -47,9 +47,9 @@ Result<std::set<int>> parseTrackList(std::string const& list, int rowCount)
     return rows;
 }
 
-struct NumberedChoice final : MatchChooser {
+struct NumberedChoice final : rip::MatchChooser {
     explicit NumberedChoice(int number) : m_number(number) { }
-    std::optional<std::size_t> chooseMatch(std::vector<CddbMatch> const& matches) override
+    std::optional<std::size_t> chooseMatch(std::vector<rip::CddbMatch> const& matches) override
     {
         if (m_number < 1 || static_cast<std::size_t>(m_number) > matches.size())
             return std::nullopt;
@@ -60,24 +60,24 @@ private:
     int m_number;
 };
 
-struct QuietStatus final : CddbStatusSink {
+struct QuietStatus final : rip::CddbStatusSink {
     void status(std::string const&) override { }
 };
 
 // Names the rows from CDDB: the only match or match N, read and applied (and kept in the cache
 // when it is on). No match leaves the names as they are.
-Status nameFromCddb(ImportState& state, Settings const& settings, int matchNumber)
+Status nameFromCddb(rip::ImportState& state, core::Settings const& settings, int matchNumber)
 {
     NumberedChoice chooser(matchNumber);
     QuietStatus quiet;
-    Event cancel;
-    auto lookup = lookUpDisc(state.discToc(), cddbServerFrom(settings), chooser, quiet, cancel);
+    core::Event cancel;
+    auto lookup = rip::lookUpDisc(state.discToc(), rip::cddbServerFrom(settings), chooser, quiet, cancel);
     if (!lookup)
         return lookup.error();
-    if (lookup->decision.next == QueryNext::Cancelled)
-        return Error::invalid(text::format("--match: the server found %zu matches", lookup->query.matches.size()));
+    if (lookup->decision.next == rip::QueryNext::Cancelled)
+        return Error::invalid(core::text::format("--match: the server found %zu matches", lookup->query.matches.size()));
     if (!lookup->read || !lookup->read->found) {
-        std::cerr << langString(kNoMatch) << '\n';
+        std::cerr << core::langString(kNoMatch) << '\n';
         return {};
     }
     if (auto stored = state.applyCddbRead(*lookup->read); !stored)
@@ -85,22 +85,22 @@ Status nameFromCddb(ImportState& state, Settings const& settings, int matchNumbe
     return {};
 }
 
-void printDisc(ImportState const& state)
+void printDisc(rip::ImportState const& state)
 {
     std::cout << state.names().windowTitle << '\n';
     for (auto const& track : state.tracks()) {
-        std::cout << trackNumberText(track.row) << "  " << trackLengthText(track.sectors()) << "  "
+        std::cout << rip::trackNumberText(track.row) << "  " << rip::trackLengthText(track.sectors()) << "  "
                   << state.names().rowTitles[static_cast<std::size_t>(track.row)]
-                  << (track.content == TrackContent::Data ? "  (data)" : "") << '\n';
+                  << (track.content == disc::TrackContent::Data ? "  (data)" : "") << '\n';
     }
     std::cout << state.selectionTotals() << '\n';
 }
 
 // Shows the progress on standard error (one line rewritten in place on a terminal, a line per
 // track otherwise) and hands each finished file to the add queue, as the main window does.
-class RipProgress final : public ExtractionEvents {
+class RipProgress final : public rip::ExtractionEvents {
 public:
-    RipProgress(std::vector<ImportJob> const& jobs, AddQueue& queue) : m_jobs(jobs), m_queue(queue), m_terminal(::isatty(2) == 1) { }
+    RipProgress(std::vector<rip::ImportJob> const& jobs, core::AddQueue& queue) : m_jobs(jobs), m_queue(queue), m_terminal(::isatty(2) == 1) { }
 
     void currentTrack(std::string const&) override
     {
@@ -108,17 +108,17 @@ public:
         if (!m_terminal)
             std::cerr << "Extracting " << label() << '\n';
     }
-    void progress(ExtractionProgress const& progress) override
+    void progress(rip::ExtractionProgress const& progress) override
     {
         if (!m_terminal || progress.permille == m_shown)
             return;
         m_shown = progress.permille;
-        auto texts = progressTexts(progress);
-        std::cerr << "\r\033[K" << text::format("%6s", texts.percent.c_str()) << "  " << texts.elapsed << " / " << texts.estimated
+        auto texts = rip::progressTexts(progress);
+        std::cerr << "\r\033[K" << core::text::format("%6s", texts.percent.c_str()) << "  " << texts.elapsed << " / " << texts.estimated
                   << "  " << label() << std::flush;
     }
-    void fileExtracted(ExtractedFile const& file) override { m_queue.push({ file.path, file.artist, file.album, true }); }
-    void finished(ExtractionResult const&) override { }
+    void fileExtracted(rip::ExtractedFile const& file) override { m_queue.push({ file.path, file.artist, file.album, true }); }
+    void finished(rip::ExtractionResult const&) override { }
 
     void endLine() const
     {
@@ -130,18 +130,18 @@ private:
     std::string label() const
     {
         auto const& job = m_jobs[static_cast<std::size_t>(m_current - 1)];
-        return trackNumberText(job.row) + " " + job.title;
+        return rip::trackNumberText(job.row) + " " + job.title;
     }
 
-    std::vector<ImportJob> const& m_jobs;
-    AddQueue& m_queue;
+    std::vector<rip::ImportJob> const& m_jobs;
+    core::AddQueue& m_queue;
     bool m_terminal;
     int m_current { 0 };
     int m_shown { -1 };
 };
 
 // Runs the extraction on its worker; Ctrl+C cancels it before the next read.
-ExtractionResult extractWithInterrupt(TrackExtraction& extraction)
+rip::ExtractionResult extractWithInterrupt(rip::TrackExtraction& extraction)
 {
     interrupted = 0;
     auto previous = std::signal(SIGINT, [](int) { interrupted = 1; });
@@ -173,11 +173,11 @@ int runRip(Args& args)
     if (outDir && outDir->empty())
         return usageError("rip", "--out needs a folder");
 
-    auto startup = startUp(AppPaths::forRunningProgram());
+    auto startup = core::startUp(core::AppPaths::forRunningProgram());
     auto opened = openDiscForImport(startup, device);
     if (!opened)
         return fail(opened.error().text);
-    ImportState& state = **opened;
+    rip::ImportState& state = **opened;
 
     std::set<int> rows;
     if (trackList) {
@@ -187,7 +187,7 @@ int runRip(Args& args)
         rows = *parsed;
     } else {
         for (auto const& track : state.tracks()) {
-            if (track.content == TrackContent::Audio)
+            if (track.content == disc::TrackContent::Audio)
                 rows.insert(track.row);
         }
     }
@@ -203,17 +203,17 @@ int runRip(Args& args)
     if (!plan)
         return fail(plan.error().text);
     for (int row : plan->dataRows)
-        std::cerr << "zudevadud-cli: track " << trackNumberText(row) << " is a data track and is not extracted\n";
+        std::cerr << "zudevadud-cli: track " << rip::trackNumberText(row) << " is a data track and is not extracted\n";
 
-    ExtractionSettings settings { outDir.value_or(startup.settings.tempDir), startup.settings.replaceStr1, state.cacheDiscId() };
-    AddQueue queue;
-    AudioProbe probe(startup.settings.mp3DecoderWatchDog);
+    rip::ExtractionSettings settings { outDir.value_or(startup.settings.tempDir), startup.settings.replaceStr1, state.cacheDiscId() };
+    core::AddQueue queue;
+    audio::AudioProbe probe(startup.settings.mp3DecoderWatchDog);
     LayoutCollector collector;
-    AddWorker worker(queue, probe, collector, collector);
+    core::AddWorker worker(queue, probe, collector, collector);
     worker.start();
     RipProgress progress(plan->jobs, queue);
-    StatvfsFreeSpace freeSpace;
-    TrackExtraction extraction(plan->jobs, state.transport(), settings, progress, freeSpace);
+    rip::StatvfsFreeSpace freeSpace;
+    rip::TrackExtraction extraction(plan->jobs, state.transport(), settings, progress, freeSpace);
     auto result = extractWithInterrupt(extraction);
     progress.endLine();
     queue.waitUntilDrained();
@@ -221,9 +221,9 @@ int runRip(Args& args)
 
     for (auto const& file : result.files)
         std::cout << file.path.string() << '\n';
-    if (result.outcome == ExtractionOutcome::Cancelled)
-        return fail(langString(kUserCanceled));
-    if (result.outcome == ExtractionOutcome::Failed)
+    if (result.outcome == rip::ExtractionOutcome::Cancelled)
+        return fail(core::langString(kUserCanceled));
+    if (result.outcome == rip::ExtractionOutcome::Failed)
         return fail(result.detail.empty() ? result.message : result.message + "\n" + result.detail);
     return collector.failures() == 0 ? 0 : 1;
 }

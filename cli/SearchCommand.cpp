@@ -14,19 +14,19 @@ namespace zd::cli {
 
 namespace {
 
-class Printer final : public SearchResults {
+class Printer final : public core::SearchResults {
 public:
     explicit Printer(bool asJson) : m_json(asJson) { }
 
-    void found(LayoutEntry entry) override
+    void found(core::LayoutEntry entry) override
     {
         std::lock_guard lock(m_mutex);
         if (m_json) {
-            std::cout << (m_count ? ",\n" : "\n") << "  {\"path\": " << json::quote(entry.path) << ", \"title\": " << json::quote(displayTitle(entry))
-                      << ", \"artist\": " << json::quote(entry.artist) << ", \"album\": " << json::quote(entry.album)
-                      << ", \"estimatedSeconds\": " << entry.cdBytes / kCdBytesPerSecond << "}";
+            std::cout << (m_count ? ",\n" : "\n") << "  {\"path\": " << core::json::quote(entry.path) << ", \"title\": " << core::json::quote(core::displayTitle(entry))
+                      << ", \"artist\": " << core::json::quote(entry.artist) << ", \"album\": " << core::json::quote(entry.album)
+                      << ", \"estimatedSeconds\": " << entry.cdBytes / core::kCdBytesPerSecond << "}";
         } else {
-            std::cout << lengthText(entry) << "  " << displayTitle(entry);
+            std::cout << lengthText(entry) << "  " << core::displayTitle(entry);
             if (!entry.artist.empty())
                 std::cout << " / " << entry.artist;
             std::cout << "  (" << entry.path << ")\n";
@@ -55,38 +55,38 @@ int runSearch(Args& args)
     if (args.failed())
         return usageError("search", args.error());
     if (folders.size() != 1)
-        return fail(langString(267), 2);
+        return fail(core::langString(267), 2);
 
-    SearchField which = SearchField::All;
+    core::SearchField which = core::SearchField::All;
     if (field == "title")
-        which = SearchField::Title;
+        which = core::SearchField::Title;
     else if (field == "artist")
-        which = SearchField::Artist;
+        which = core::SearchField::Artist;
     else if (field != "all")
         return usageError("search", "--field is all, title or artist");
 
     std::error_code error;
     if (!std::filesystem::is_directory(folders[0], error))
-        return fail(langString(267) + " (" + folders[0] + " is not a folder)", 2);
+        return fail(core::langString(267) + " (" + folders[0] + " is not a folder)", 2);
 
-    Startup startup = startUp(AppPaths::forRunningProgram());
-    AudioProbe probe(startup.settings.mp3DecoderWatchDog);
+    core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
+    audio::AudioProbe probe(startup.settings.mp3DecoderWatchDog);
     Printer printer(asJson);
     if (asJson)
         std::cout << "[";
     if (listOnly) {
-        FolderListing listing(probe, printer);
+        core::FolderListing listing(probe, printer);
         listing.start(folders[0]);
         listing.wait();
     } else {
-        FolderSearch search(probe, printer);
-        search.start({ folders[0], text::cutUtf8(text, 255), which });
+        core::FolderSearch search(probe, printer);
+        search.start({ folders[0], core::text::cutUtf8(text, 255), which });
         search.wait();
     }
     if (asJson)
         std::cout << (printer.count() ? "\n]\n" : "]\n");
     if (printer.count() == 0 && !asJson)
-        std::cerr << langString(286) << '\n';
+        std::cerr << core::langString(286) << '\n';
     return 0;
 }
 

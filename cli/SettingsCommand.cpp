@@ -10,16 +10,16 @@ namespace zd::cli {
 
 namespace {
 
-int setOne(SettingsStore const& store, std::vector<std::string> const& words)
+int setOne(core::SettingsStore const& store, std::vector<std::string> const& words)
 {
     if (words.size() != 3)
         return usageError("settings", "'set' takes SECTION/KEY and VALUE");
     auto slash = words[1].find('/');
-    SettingKey const* key = slash == std::string::npos ? nullptr : findSettingKey(words[1].substr(0, slash), words[1].substr(slash + 1));
+    core::SettingKey const* key = slash == std::string::npos ? nullptr : core::findSettingKey(words[1].substr(0, slash), words[1].substr(slash + 1));
     if (!key)
         return fail("no setting named \"" + words[1] + "\" (see zudevadud-cli settings)");
-    Settings settings = store.load();
-    if (auto status = setSettingFromText(settings, *key, words[2]); !status)
+    core::Settings settings = store.load();
+    if (auto status = core::setSettingFromText(settings, *key, words[2]); !status)
         return fail(status.error().text);
     if (auto status = store.save(settings); !status)
         return fail(status.error().text);
@@ -35,32 +35,32 @@ int runSettings(Args& args)
     if (args.failed())
         return usageError("settings", args.error());
 
-    SettingsStore store(AppPaths::forRunningProgram());
+    core::SettingsStore store(core::AppPaths::forRunningProgram());
     if (!words.empty() && words[0] == "set")
         return setOne(store, words);
     if (!words.empty())
         return usageError("settings", "unexpected \"" + words[0] + "\"");
 
-    Settings settings = startUp(store.paths()).settings;
+    core::Settings settings = core::startUp(store.paths()).settings;
     // What the device detection would make of these values, so the listing shows what counts.
-    clampDeviceChoice(settings, -1);
+    core::clampDeviceChoice(settings, -1);
 
     if (asJson) {
-        std::cout << "{\n  \"file\": " << json::quote(store.paths().settingsFile().string()) << ",\n  \"settings\": {";
+        std::cout << "{\n  \"file\": " << core::json::quote(store.paths().settingsFile().string()) << ",\n  \"settings\": {";
         char const* separator = "\n";
-        for (auto const& key : settingKeys()) {
+        for (auto const& key : core::settingKeys()) {
             std::string name = std::string(key.section) + "/" + std::string(key.key);
-            std::string value = settingText(settings, key);
-            bool isInt = std::holds_alternative<int Settings::*>(key.field);
-            std::cout << separator << "    " << json::quote(name) << ": " << (isInt ? value : json::quote(value));
+            std::string value = core::settingText(settings, key);
+            bool isInt = std::holds_alternative<int core::Settings::*>(key.field);
+            std::cout << separator << "    " << core::json::quote(name) << ": " << (isInt ? value : core::json::quote(value));
             separator = ",\n";
         }
         std::cout << "\n  }\n}\n";
         return 0;
     }
     std::cout << "Settings file: " << store.paths().settingsFile().string() << '\n';
-    for (auto const& key : settingKeys())
-        std::cout << key.section << '/' << key.key << " = " << settingText(settings, key) << '\n';
+    for (auto const& key : core::settingKeys())
+        std::cout << key.section << '/' << key.key << " = " << core::settingText(settings, key) << '\n';
     return 0;
 }
 

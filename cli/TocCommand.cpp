@@ -10,7 +10,7 @@ namespace zd::cli {
 
 namespace {
 
-std::string msfText(int minute, int second, int frame) { return text::format("%02d:%02d:%02d", minute, second, frame); }
+std::string msfText(int minute, int second, int frame) { return core::text::format("%02d:%02d:%02d", minute, second, frame); }
 
 // A length in sectors as minutes, seconds and frames.
 std::string lengthText(std::int32_t sectors)
@@ -18,35 +18,35 @@ std::string lengthText(std::int32_t sectors)
     return msfText(sectors / 4500, sectors / 75 % 60, sectors % 75);
 }
 
-std::string startMsf(TocDescriptor const& d) { return msfText(d.minute, d.second, d.frame); }
+std::string startMsf(scsi::TocDescriptor const& d) { return msfText(d.minute, d.second, d.frame); }
 
-void printJson(DeviceRecord const& device, TocReply const& lba, TocReply const& msf)
+void printJson(scsi::DeviceRecord const& device, scsi::TocReply const& lba, scsi::TocReply const& msf)
 {
-    std::cout << "{\n  \"device\": " << json::quote(displayName(device)) << ",\n  \"firstTrack\": " << lba.firstTrack
+    std::cout << "{\n  \"device\": " << core::json::quote(scsi::displayName(device)) << ",\n  \"firstTrack\": " << lba.firstTrack
               << ",\n  \"lastTrack\": " << lba.lastTrack << ",\n  \"tracks\": [";
     char const* separator = "\n";
     for (std::size_t i = 0; i < lba.tracks.size(); ++i) {
         auto const& track = lba.tracks[i];
-        std::cout << separator << text::format("    { \"number\": %d, \"type\": \"%s\", \"control\": %d, \"startLba\": %d, \"startMsf\": \"%s\", \"sectors\": %d, \"length\": \"%s\" }",
+        std::cout << separator << core::text::format("    { \"number\": %d, \"type\": \"%s\", \"control\": %d, \"startLba\": %d, \"startMsf\": \"%s\", \"sectors\": %d, \"length\": \"%s\" }",
             track.track, track.isData() ? "data" : "audio", track.adrControl & 0x0F, track.address, startMsf(msf.tracks[i]).c_str(),
             lba.trackLength(i), lengthText(lba.trackLength(i)).c_str());
         separator = ",\n";
     }
-    std::cout << text::format("\n  ],\n  \"leadOut\": { \"lba\": %d, \"msf\": \"%s\" }\n}\n", lba.leadOut.address, startMsf(msf.leadOut).c_str());
+    std::cout << core::text::format("\n  ],\n  \"leadOut\": { \"lba\": %d, \"msf\": \"%s\" }\n}\n", lba.leadOut.address, startMsf(msf.leadOut).c_str());
 }
 
-void printText(DeviceRecord const& device, TocReply const& lba, TocReply const& msf)
+void printText(scsi::DeviceRecord const& device, scsi::TocReply const& lba, scsi::TocReply const& msf)
 {
-    std::cout << "Device: " << displayName(device) << '\n'
-              << text::format("Tracks %d to %d\n", lba.firstTrack, lba.lastTrack)
+    std::cout << "Device: " << scsi::displayName(device) << '\n'
+              << core::text::format("Tracks %d to %d\n", lba.firstTrack, lba.lastTrack)
               << "Track  Type   Start LBA  Start MSF  Sectors  Length\n";
     for (std::size_t i = 0; i < lba.tracks.size(); ++i) {
         auto const& track = lba.tracks[i];
-        std::cout << text::format("%5d  %-5s  %9d  %s  %7d  %s\n", track.track, track.isData() ? "data" : "audio", track.address,
+        std::cout << core::text::format("%5d  %-5s  %9d  %s  %7d  %s\n", track.track, track.isData() ? "data" : "audio", track.address,
             startMsf(msf.tracks[i]).c_str(), lba.trackLength(i), lengthText(lba.trackLength(i)).c_str());
     }
-    std::cout << text::format("Lead-out      %9d  %s\n", lba.leadOut.address, startMsf(msf.leadOut).c_str())
-              << text::format("Total length %s (%d sectors)\n", lengthText(lba.leadOut.address - lba.tracks.front().address).c_str(),
+    std::cout << core::text::format("Lead-out      %9d  %s\n", lba.leadOut.address, startMsf(msf.leadOut).c_str())
+              << core::text::format("Total length %s (%d sectors)\n", lengthText(lba.leadOut.address - lba.tracks.front().address).c_str(),
                      lba.leadOut.address - lba.tracks.front().address);
 }
 
@@ -62,25 +62,25 @@ int runToc(Args& args)
     if (!words.empty())
         return usageError("toc", "unexpected \"" + words[0] + "\"");
 
-    auto startup = startUp(AppPaths::forRunningProgram());
+    auto startup = core::startUp(core::AppPaths::forRunningProgram());
     auto opened = openDevice(startup.settings, index, DefaultDevice::Reader);
     if (!opened.ok())
         return fail(opened.error().text);
     auto& transport = *opened->transport;
-    auto lba = transport.readTocReply(TocAddressing::Lba);
-    auto msf = lba.ok() ? transport.readTocReply(TocAddressing::Msf) : lba;
+    auto lba = transport.readTocReply(scsi::TocAddressing::Lba);
+    auto msf = lba.ok() ? transport.readTocReply(scsi::TocAddressing::Msf) : lba;
     if (!lba.ok() || !msf.ok()) {
         std::string why = (lba.ok() ? msf : lba).error().text;
         if (auto reason = opened->missingDiscReason(); !reason.empty())
             why += "\n" + reason;
-        return fail(displayName(opened->device()) + ": " + why);
+        return fail(scsi::displayName(opened->device()) + ": " + why);
     }
     // The two forms come from two commands; a drive that answers them differently is not trusted.
     bool agree = lba->tracks.size() == msf->tracks.size() && lba->leadOut.address == msf->leadOut.address;
     for (std::size_t i = 0; agree && i < lba->tracks.size(); ++i)
         agree = lba->tracks[i].address == msf->tracks[i].address;
     if (!agree)
-        return fail(displayName(opened->device()) + ": the drive reports its table of contents differently in LBA and MSF form");
+        return fail(scsi::displayName(opened->device()) + ": the drive reports its table of contents differently in LBA and MSF form");
 
     if (asJson)
         printJson(opened->device(), *lba, *msf);

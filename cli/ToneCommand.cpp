@@ -24,7 +24,7 @@ int runTone(Args& args)
     if (seconds < 1 || seconds > 4800 || hertz < 1 || rate < 8000 || rate > 192000 || hertz * 2 > rate || (channels != 1 && channels != 2))
         return usageError("tone", "seconds 1-4800, rate 8000-192000, a frequency below half the rate, 1 or 2 channels");
 
-    WavWriter out;
+    audio::WavWriter out;
     if (auto status = out.open(*output, rate, channels); !status.ok())
         return fail(status.error().text);
     // Half of full scale, so a normalizing burn has something to do.

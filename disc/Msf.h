@@ -1,6 +1,6 @@
 #pragma once
 
-namespace zd {
+namespace zd::disc {
 
 // A disc time address in minutes, seconds and frames of 1/75 s (Red Book). Logical block 0 of
 // the program area lies at 00:02:00, so lba = frames - 150.

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
@@ -92,7 +92,7 @@ Result<DiscImage> DiscImage::open(std::filesystem::path const& cuePath)
     text << in.rdbuf();
     if (!in)
         return Error::io("The disc image " + cuePath.string() + " cannot be read");
-    auto cue = parseCueFile(text.str());
+    auto cue = disc::parseCueFile(text.str());
     if (!cue.ok())
         return Error { cue.error().kind, cuePath.string() + ": " + cue.error().text, cue.error().position };
 
@@ -110,7 +110,7 @@ Result<DiscImage> DiscImage::open(std::filesystem::path const& cuePath)
         if (ec)
             return Error::io(file.path.string() + " cannot be read: " + ec.message());
         if (size == 0 || size % kSectorBytes != 0)
-            return Error::format(text::format("%s holds %ju bytes, which is not a whole number of %d-byte sectors",
+            return Error::format(core::text::format("%s holds %ju bytes, which is not a whole number of %d-byte sectors",
                 file.path.string().c_str(), static_cast<std::uintmax_t>(size), kSectorBytes));
         if (size / kSectorBytes > static_cast<std::uintmax_t>(kLastDiscLba - nextLba))
             return Error::format(file.path.string() + " makes the disc longer than 99:59:74");
@@ -124,7 +124,7 @@ Result<DiscImage> DiscImage::open(std::filesystem::path const& cuePath)
     for (auto const& track : image.m_cue.tracks) {
         auto const& file = image.m_files[track.file];
         if (track.index1 >= file.sectors)
-            return Error::format(text::format("%s: track %d starts at sector %d, after the end of %s (%d sectors)",
+            return Error::format(core::text::format("%s: track %d starts at sector %d, after the end of %s (%d sectors)",
                 cuePath.string().c_str(), track.number, track.index1, file.path.filename().string().c_str(), file.sectors));
         DiscTrack placed;
         placed.number = track.number;
@@ -133,7 +133,7 @@ Result<DiscImage> DiscImage::open(std::filesystem::path const& cuePath)
         placed.startLba = file.startLba + track.index1;
         placed.pauseLba = track.index0 ? image.m_files[track.index0File].startLba + *track.index0 : placed.startLba;
         if (!image.m_layout.tracks.empty() && placed.startLba <= image.m_layout.tracks.back().startLba)
-            return Error::format(text::format("%s: track %d does not start after track %d", cuePath.string().c_str(), track.number, image.m_layout.tracks.back().number));
+            return Error::format(core::text::format("%s: track %d does not start after track %d", cuePath.string().c_str(), track.number, image.m_layout.tracks.back().number));
         image.m_layout.tracks.push_back(placed);
     }
 
@@ -148,7 +148,7 @@ Result<DiscImage> DiscImage::open(std::filesystem::path const& cuePath)
 Status DiscImage::readSectors(std::int32_t lba, std::int32_t count, std::span<std::uint8_t> out) const
 {
     if (lba < 0 || count < 0 || lba > m_layout.leadOutLba - count)
-        return Error::invalid(text::format("sectors %d to %d lie outside the disc (%d sectors)", lba, lba + count - 1, m_layout.leadOutLba));
+        return Error::invalid(core::text::format("sectors %d to %d lie outside the disc (%d sectors)", lba, lba + count - 1, m_layout.leadOutLba));
     if (out.size() < static_cast<std::size_t>(count) * kSectorBytes)
         return Error::invalid("the buffer is too small for the sectors asked for");
     std::size_t written = 0;

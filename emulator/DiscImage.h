@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 // Where a track lies on the emulated disc.
 struct DiscTrack {
@@ -44,7 +44,7 @@ public:
     ~DiscImage();
 
     DiscLayout const& layout() const { return m_layout; }
-    CueFile const& cue() const { return m_cue; }
+    disc::CueFile const& cue() const { return m_cue; }
     std::filesystem::path const& cuePath() const { return m_cuePath; }
 
     // Copies `count` sectors from `lba` into `out` (count x 2352 bytes), across files as needed.
@@ -62,7 +62,7 @@ private:
     void closeFiles();
 
     std::filesystem::path m_cuePath;
-    CueFile m_cue;
+    disc::CueFile m_cue;
     std::vector<ImageFile> m_files;
     DiscLayout m_layout;
 };

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
-class EmulatedChannel final : public DeviceChannel {
+class EmulatedChannel final : public scsi::DeviceChannel {
 public:
     explicit EmulatedChannel(std::shared_ptr<EmulatedDrive> drive) : m_drive(std::move(drive)) { }
-    Submission submit(ScsiRequest const& request) override { return m_drive->execute(request); }
+    scsi::Submission submit(scsi::ScsiRequest const& request) override { return m_drive->execute(request); }
     // The transport numbers the emulated drive itself, after the adapters of the machine.
-    Result<ScsiAddress> address() override { return ScsiAddress {}; }
+    Result<scsi::ScsiAddress> address() override { return scsi::ScsiAddress {}; }
 
 private:
     std::shared_ptr<EmulatedDrive> m_drive;
@@ -46,7 +46,7 @@ EmulatedDrive::EmulatedDrive(EmulatedIdentity identity, std::filesystem::path di
         enableRecorder();
 }
 
-std::unique_ptr<DeviceChannel> EmulatedDrive::connect()
+std::unique_ptr<scsi::DeviceChannel> EmulatedDrive::connect()
 {
     return std::make_unique<EmulatedChannel>(shared_from_this());
 }
@@ -146,34 +146,34 @@ int EmulatedDrive::commandCount(std::uint8_t opcode) const
     return m_counts[opcode];
 }
 
-Submission EmulatedDrive::execute(ScsiRequest const& request)
+scsi::Submission EmulatedDrive::execute(scsi::ScsiRequest const& request)
 {
     std::lock_guard lock(m_mutex);
     std::uint8_t opcode = request.cdb.opcode();
     ++m_counts[opcode];
     if (m_gone)
-        return Submission::failed("the device is gone");
+        return scsi::Submission::failed("the device is gone");
 
     auto fault = m_faults.next(opcode);
     if (fault) {
         switch (fault->action) {
         case FaultAction::CheckCondition: {
-            Submission submission;
+            scsi::Submission submission;
             submission.delivered = true;
             submission.status = scsi::kStatusCheckCondition;
             submission.sense = fault->sense;
             return submission;
         }
         case FaultAction::TransferFailure:
-            return Submission::failed("the transfer failed");
+            return scsi::Submission::failed("the transfer failed");
         case FaultAction::Timeout:
-            return Submission::failed(text::format("the device did not finish the command within %lld seconds",
+            return scsi::Submission::failed(core::text::format("the device did not finish the command within %lld seconds",
                 static_cast<long long>(request.timeout.count())));
         case FaultAction::DeviceGone:
             m_gone = true;
-            return Submission::failed("the device is gone");
+            return scsi::Submission::failed("the device is gone");
         case FaultAction::ReplaceData: {
-            Submission submission;
+            scsi::Submission submission;
             submission.delivered = true;
             submission.transferred = std::min(fault->data.size(), request.inData.size());
             std::copy_n(fault->data.begin(), submission.transferred, request.inData.begin());
@@ -191,15 +191,15 @@ Submission EmulatedDrive::execute(ScsiRequest const& request)
     CommandReply reply;
     auto handler = m_handlers.find(opcode);
     if (handler == m_handlers.end()) {
-        reply = CommandReply::check(sense::kIllegalRequest, 0x20, 0x00);
+        reply = CommandReply::check(scsi::sense::kIllegalRequest, 0x20, 0x00);
     } else {
         CommandContext context { *this, m_state, request.cdb, request.inData, request.outData };
         reply = handler->second(context);
     }
     if (reply.transferFailure)
-        return Submission::failed(*reply.transferFailure);
+        return scsi::Submission::failed(*reply.transferFailure);
 
-    Submission submission;
+    scsi::Submission submission;
     submission.delivered = true;
     submission.transferred = reply.transferred;
     if (reply.sense) {

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <optional>
 
-namespace zd {
+namespace zd::emulator {
 
 // What the emulated drive says about itself in INQUIRY and mode page 2A.
 struct EmulatedIdentity {
@@ -58,13 +58,13 @@ void ejectDiscFrom(DriveState& state);
 // fit the host's buffer).
 struct CommandReply {
     std::size_t transferred { 0 };
-    std::optional<SenseData> sense;
+    std::optional<scsi::SenseData> sense;
     std::optional<std::string> transferFailure;
 
     static CommandReply good(std::size_t transferred = 0) { return { transferred, std::nullopt, std::nullopt }; }
     static CommandReply check(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq)
     {
-        return { 0, SenseData::make(key, asc, ascq), std::nullopt };
+        return { 0, scsi::SenseData::make(key, asc, ascq), std::nullopt };
     }
     static CommandReply failedTransfer(std::string why) { return { 0, std::nullopt, std::move(why) }; }
 };
@@ -75,7 +75,7 @@ class EmulatedDrive;
 struct CommandContext {
     EmulatedDrive& drive;
     DriveState& state;
-    Cdb const& cdb;
+    scsi::Cdb const& cdb;
     std::span<std::uint8_t> in;        // the host's buffer for data from the device
     std::span<std::uint8_t const> out; // data the host sends
 
@@ -87,17 +87,17 @@ struct CommandContext {
 // 2352-byte audio sectors); commands are dispatched by operation code to handlers, so the
 // recording commands plug in beside the reading ones. Faults can be planned for tests. Commands
 // from several threads are carried out one at a time.
-class EmulatedDrive final : public InProcessDevice, public std::enable_shared_from_this<EmulatedDrive> {
+class EmulatedDrive final : public scsi::InProcessDevice, public std::enable_shared_from_this<EmulatedDrive> {
 public:
     using Handler = std::function<CommandReply(CommandContext&)>;
 
     // A drive with its tray closed on the image `discSource` (none when empty).
     static std::shared_ptr<EmulatedDrive> create(EmulatedIdentity identity = {}, std::filesystem::path discSource = {});
 
-    std::unique_ptr<DeviceChannel> connect() override;
+    std::unique_ptr<scsi::DeviceChannel> connect() override;
 
     // Carries out one command as a device would.
-    Submission execute(ScsiRequest const& request);
+    scsi::Submission execute(scsi::ScsiRequest const& request);
 
     // Sets or replaces the handler of an operation code. Handlers run while the drive is busy with
     // their command: they change the drive through their context, not through these methods.

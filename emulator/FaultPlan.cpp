@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::emulator {
 
-Fault Fault::checkCondition(std::optional<std::uint8_t> opcode, int nth, SenseData sense, int times)
+Fault Fault::checkCondition(std::optional<std::uint8_t> opcode, int nth, scsi::SenseData sense, int times)
 {
     Fault fault;
     fault.opcode = opcode;
@@ -32,8 +32,8 @@ Fault Fault::timeout(std::optional<std::uint8_t> opcode, int nth)
     return fault;
 }
 
-Fault Fault::notReady() { return checkCondition(std::nullopt, 1, SenseData::make(sense::kNotReady, 0x04, 0x00), 0); }
-Fault Fault::mediumNotPresent() { return checkCondition(std::nullopt, 1, SenseData::make(sense::kNotReady, 0x3A, 0x00), 0); }
+Fault Fault::notReady() { return checkCondition(std::nullopt, 1, scsi::SenseData::make(scsi::sense::kNotReady, 0x04, 0x00), 0); }
+Fault Fault::mediumNotPresent() { return checkCondition(std::nullopt, 1, scsi::SenseData::make(scsi::sense::kNotReady, 0x3A, 0x00), 0); }
 
 Fault Fault::deviceGone()
 {

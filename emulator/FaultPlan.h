@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 // What an injected fault does to the command it meets.
 enum class FaultAction {
@@ -27,11 +27,11 @@ struct Fault {
     int nth { 1 };
     int times { 1 };
     FaultAction action { FaultAction::CheckCondition };
-    SenseData sense;
+    scsi::SenseData sense;
     std::size_t length { 0 };
     std::vector<std::uint8_t> data;
 
-    static Fault checkCondition(std::optional<std::uint8_t> opcode, int nth, SenseData sense, int times = 1);
+    static Fault checkCondition(std::optional<std::uint8_t> opcode, int nth, scsi::SenseData sense, int times = 1);
     static Fault failedTransfer(std::optional<std::uint8_t> opcode, int nth, int times = 1);
     static Fault timeout(std::optional<std::uint8_t> opcode, int nth);
     // Every command from now on: NOT READY, logical unit not ready (02/04/00).

@@ -3,12 +3,12 @@
 #include "emulator/EmulatedDrive.h"
 #include "scsi/sg/LinuxDeviceSystem.h"
 
-namespace zd {
+namespace zd::emulator {
 
-DeviceEnvironment machineDevices(Settings const& settings)
+scsi::DeviceEnvironment machineDevices(core::Settings const& settings)
 {
-    DeviceEnvironment environment;
-    environment.system = std::make_shared<LinuxDeviceSystem>();
+    scsi::DeviceEnvironment environment;
+    environment.system = std::make_shared<scsi::LinuxDeviceSystem>();
     if (settings.imageRecorder != 0) {
         auto drive = EmulatedDrive::create({}, settings.imageDisc);
         drive->setRecorderOptions({ settings.imageDir, BlankDisc::minutes(settings.imageCapacity) });

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
@@ -66,10 +66,10 @@ std::vector<std::uint8_t> modeSenseReply(std::vector<std::uint8_t> const& page, 
     return reply;
 }
 
-std::vector<std::uint8_t> tocReply(DiscLayout const& layout, TocAddressing addressing, int startingTrack)
+std::vector<std::uint8_t> tocReply(DiscLayout const& layout, scsi::TocAddressing addressing, int startingTrack)
 {
     std::vector<DiscTrack const*> listed;
-    if (startingTrack != kLeadOutTrack) {
+    if (startingTrack != scsi::kLeadOutTrack) {
         for (auto const& track : layout.tracks) {
             if (track.number >= startingTrack)
                 listed.push_back(&track);
@@ -84,9 +84,9 @@ std::vector<std::uint8_t> tocReply(DiscLayout const& layout, TocAddressing addre
     auto put = [&](std::size_t at, int number, std::uint8_t control, std::int32_t lba) {
         reply[at + 1] = static_cast<std::uint8_t>(0x10 | (control & 0x0F)); // ADR 1: Q position data
         reply[at + 2] = static_cast<std::uint8_t>(number);
-        if (addressing == TocAddressing::Msf) {
+        if (addressing == scsi::TocAddressing::Msf) {
             int minute = 0, second = 0, frame = 0;
-            lbaToMsf(lba, minute, second, frame);
+            scsi::lbaToMsf(lba, minute, second, frame);
             reply[at + 5] = static_cast<std::uint8_t>(minute);
             reply[at + 6] = static_cast<std::uint8_t>(second);
             reply[at + 7] = static_cast<std::uint8_t>(frame);
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> tocReply(DiscLayout const& layout, TocAddressing addre
         at += 8;
     }
     std::uint8_t lastControl = layout.tracks.empty() ? 0 : layout.tracks.back().control;
-    put(at, kLeadOutTrack, lastControl, layout.leadOutLba);
+    put(at, scsi::kLeadOutTrack, lastControl, layout.leadOutLba);
     return reply;
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 struct EmulatedIdentity;
 
@@ -29,6 +29,6 @@ std::vector<std::uint8_t> modeSenseReply(std::vector<std::uint8_t> const& page, 
 // READ TOC format 0: the header and one descriptor per track from `startingTrack` on (0 is the
 // first track; 0xAA the lead-out alone), then the lead-out. Empty when `startingTrack` lies past
 // the last track.
-std::vector<std::uint8_t> tocReply(DiscLayout const& layout, TocAddressing addressing, int startingTrack);
+std::vector<std::uint8_t> tocReply(DiscLayout const& layout, scsi::TocAddressing addressing, int startingTrack);
 
 }

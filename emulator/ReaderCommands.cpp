@@ -3,7 +3,7 @@
 
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
@@ -11,16 +11,16 @@ using namespace scsi;
 
 constexpr std::uint8_t kPreventAllowRemoval = 0x1E;
 
-CommandReply invalidField() { return CommandReply::check(sense::kIllegalRequest, 0x24, 0x00); }
-CommandReply outOfRange() { return CommandReply::check(sense::kIllegalRequest, 0x21, 0x00); }
-CommandReply illegalModeForTrack() { return CommandReply::check(sense::kIllegalRequest, 0x64, 0x00); }
+CommandReply invalidField() { return CommandReply::check(scsi::sense::kIllegalRequest, 0x24, 0x00); }
+CommandReply outOfRange() { return CommandReply::check(scsi::sense::kIllegalRequest, 0x21, 0x00); }
+CommandReply illegalModeForTrack() { return CommandReply::check(scsi::sense::kIllegalRequest, 0x64, 0x00); }
 
 // NOT READY, medium not present: tray open or closed on nothing.
 std::optional<CommandReply> needDisc(CommandContext const& context)
 {
     if (context.state.disc)
         return std::nullopt;
-    return CommandReply::check(sense::kNotReady, 0x3A, context.state.tray == TrayState::Open ? 0x02 : 0x01);
+    return CommandReply::check(scsi::sense::kNotReady, 0x3A, context.state.tray == TrayState::Open ? 0x02 : 0x01);
 }
 
 // Copies audio sectors to the host after checking that they exist and are audio.
@@ -42,9 +42,9 @@ CommandReply sendAudioSectors(CommandContext& context, std::int64_t lba, std::in
     }
     auto bytes = static_cast<std::size_t>(count) * kSectorBytes;
     if (context.in.size() < bytes)
-        return CommandReply::failedTransfer(text::format("the command moves %zu bytes but the buffer holds %zu", bytes, context.in.size()));
+        return CommandReply::failedTransfer(core::text::format("the command moves %zu bytes but the buffer holds %zu", bytes, context.in.size()));
     if (auto status = disc.readSectors(static_cast<std::int32_t>(lba), static_cast<std::int32_t>(count), context.in); !status)
-        return CommandReply::check(sense::kMediumError, 0x11, 0x00); // unrecovered read error
+        return CommandReply::check(scsi::sense::kMediumError, 0x11, 0x00); // unrecovered read error
     return CommandReply::good(bytes);
 }
 
@@ -68,7 +68,7 @@ CommandReply modeSense10(CommandContext& context)
     std::uint8_t page = context.cdb.bytes[2] & 0x3F;
     int pageControl = context.cdb.bytes[2] >> 6;
     if (pageControl == 3) // saved values are not kept
-        return CommandReply::check(sense::kIllegalRequest, 0x39, 0x00);
+        return CommandReply::check(scsi::sense::kIllegalRequest, 0x39, 0x00);
     std::vector<std::uint8_t> pages;
     for (auto const& [code, bytes] : context.state.modePages) {
         if (page == 0x3F || page == code)
@@ -90,7 +90,7 @@ CommandReply readToc(CommandContext& context)
         format = context.cdb.bytes[9] >> 6;
     if (format != 0)
         return invalidField();
-    auto addressing = (context.cdb.bytes[1] & 0x02) ? TocAddressing::Msf : TocAddressing::Lba;
+    auto addressing = (context.cdb.bytes[1] & 0x02) ? scsi::TocAddressing::Msf : scsi::TocAddressing::Lba;
     auto reply = tocReply(context.state.disc->layout(), addressing, context.cdb.bytes[6]);
     if (reply.empty())
         return invalidField();
@@ -164,7 +164,7 @@ CommandReply startStopUnit(CommandContext& context)
         return CommandReply::good();
     }
     if (context.state.removalPrevented)
-        return CommandReply::check(sense::kIllegalRequest, 0x53, 0x02); // medium removal prevented
+        return CommandReply::check(scsi::sense::kIllegalRequest, 0x53, 0x02); // medium removal prevented
     ejectDiscFrom(context.state);
     return CommandReply::good();
 }
@@ -179,21 +179,21 @@ CommandReply preventAllowRemoval(CommandContext& context)
 
 void installReaderCommands(EmulatedDrive& drive)
 {
-    drive.setHandler(kTestUnitReady, testUnitReady);
-    drive.setHandler(kInquiry, inquiry);
-    drive.setHandler(kModeSense10, modeSense10);
-    drive.setHandler(kReadToc, readToc);
-    drive.setHandler(kReadCd, readCd);
-    drive.setHandler(kRead10, read10);
-    drive.setHandler(kReadCdDaNec, read10);
-    drive.setHandler(kReadCdDaVendor, readCdDaVendor);
-    drive.setHandler(kPlayAudio12, [](CommandContext& context) {
+    drive.setHandler(scsi::kTestUnitReady, testUnitReady);
+    drive.setHandler(scsi::kInquiry, inquiry);
+    drive.setHandler(scsi::kModeSense10, modeSense10);
+    drive.setHandler(scsi::kReadToc, readToc);
+    drive.setHandler(scsi::kReadCd, readCd);
+    drive.setHandler(scsi::kRead10, read10);
+    drive.setHandler(scsi::kReadCdDaNec, read10);
+    drive.setHandler(scsi::kReadCdDaVendor, readCdDaVendor);
+    drive.setHandler(scsi::kPlayAudio12, [](CommandContext& context) {
         return playAudio(context, static_cast<std::int32_t>(context.cdb.bigEndian(2, 4)), context.cdb.bigEndian(6, 4));
     });
-    drive.setHandler(kPlayAudio10, [](CommandContext& context) {
+    drive.setHandler(scsi::kPlayAudio10, [](CommandContext& context) {
         return playAudio(context, static_cast<std::int32_t>(context.cdb.bigEndian(2, 4)), context.cdb.bigEndian(7, 2));
     });
-    drive.setHandler(kStartStopUnit, startStopUnit);
+    drive.setHandler(scsi::kStartStopUnit, startStopUnit);
     drive.setHandler(kPreventAllowRemoval, preventAllowRemoval);
 }
 

@@ -28,24 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {
     std::string_view reply(reinterpret_cast<char const*>(data), size);
 
-    zd::CddbQueryResult query = zd::parseCddbQueryReply(reply);
+    zd::rip::CddbQueryResult query = zd::rip::parseCddbQueryReply(reply);
     for (auto const& match : query.matches) {
-        checkText(match.category, zd::kCddbCategoryLimit);
-        checkText(match.discId, zd::kCddbDiscIdLimit);
-        checkText(match.artist, zd::kCddbNameLimit);
-        checkText(match.discTitle, zd::kCddbNameLimit);
+        checkText(match.category, zd::rip::kCddbCategoryLimit);
+        checkText(match.discId, zd::rip::kCddbDiscIdLimit);
+        checkText(match.artist, zd::rip::kCddbNameLimit);
+        checkText(match.discTitle, zd::rip::kCddbNameLimit);
         if (match.category.empty() || match.discId.empty())
             std::abort();
     }
 
-    zd::CddbReadResult read = zd::parseCddbReadReply(reply);
-    checkText(read.discTitle, zd::kCddbDiscTitleTextLimit);
+    zd::rip::CddbReadResult read = zd::rip::parseCddbReadReply(reply);
+    checkText(read.discTitle, zd::rip::kCddbDiscTitleTextLimit);
     for (auto const& title : read.titles) {
-        checkText(title.title, zd::kCddbNameLimit);
+        checkText(title.title, zd::rip::kCddbNameLimit);
         if (title.track < 0 || title.track > 98 || title.title.empty())
             std::abort();
     }
-    zd::ReadDecision decision = zd::decideAfterRead(read);
+    zd::rip::ReadDecision decision = zd::rip::decideAfterRead(read);
     if (decision.found == (read.discTitle.empty() && read.titles.empty()))
         std::abort();
     return 0;

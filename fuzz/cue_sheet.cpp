@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    auto cue = zd::parseCueFile(std::string_view(reinterpret_cast<char const*>(data), size));
+    auto cue = zd::disc::parseCueFile(std::string_view(reinterpret_cast<char const*>(data), size));
     if (!cue.ok())
         return 0;
     if (cue->tracks.empty() || cue->files.empty())

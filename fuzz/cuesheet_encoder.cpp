@@ -11,7 +11,7 @@
 
 namespace {
 
-class DiscardLog : public zd::LogSink {
+class DiscardLog : public zd::core::LogSink {
 public:
     void log(std::string_view) override { }
 };
@@ -24,21 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {
     if (size < 4)
         return 0;
-    auto format = (data[0] & 1) ? zd::SubChannelFormat::Pw96 : zd::SubChannelFormat::Pq16;
+    auto format = (data[0] & 1) ? zd::disc::SubChannelFormat::Pw96 : zd::SubChannelFormat::Pq16;
     int const types[4] = { 0x00, 0x10, 0x20, data[1] };
-    zd::Msf leadInStart { 99, data[2] % 60, data[3] % 75 };
+    zd::disc::Msf leadInStart { 99, data[2] % 60, data[3] % 75 };
     DiscardLog log;
-    zd::PqChannelEncoder encoder(&log);
-    auto prototype = zd::SubChannel::create(format, zd::QMode::Position);
+    zd::disc::PqChannelEncoder encoder(&log);
+    auto prototype = zd::disc::SubChannel::create(format, zd::disc::QMode::Position);
     if (!encoder.setCueSheet(*prototype, types[data[1] & 3], std::span(data + 4, size - 4), leadInStart).ok())
         return 0;
     int address = encoder.firstLeadInAddress();
     for (int i = 0; i < kMaxSectors; ++i, ++address) {
-        zd::SubChannel const* channel = encoder.nextSubChannel(address);
+        zd::disc::SubChannel const* channel = encoder.nextSubChannel(address);
         if (!channel || !channel->checkCrc())
             __builtin_trap();
     }
-    std::vector<std::uint8_t> audio(2 * zd::PqChannelEncoder::kAudioBytes);
+    std::vector<std::uint8_t> audio(2 * zd::disc::PqChannelEncoder::kAudioBytes);
     std::vector<std::uint8_t> blocks(2 * static_cast<std::size_t>(encoder.blockSize()));
     if (!encoder.encodeBlocks(address, audio, 2, blocks).ok())
         __builtin_trap();

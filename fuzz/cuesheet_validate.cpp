@@ -9,7 +9,7 @@
 
 namespace {
 
-class DiscardLog : public zd::LogSink {
+class DiscardLog : public zd::core::LogSink {
 public:
     void log(std::string_view) override { }
 };
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         return 0;
     int const types[4] = { 0x00, 0x10, 0x20, data[0] };
     DiscardLog log;
-    auto summary = zd::validateCueSheet(std::span(data + 1, size - 1), types[data[0] & 3], &log);
+    auto summary = zd::disc::validateCueSheet(std::span(data + 1, size - 1), types[data[0] & 3], &log);
     if (!summary.ok())
         return 0;
     bool sound = summary->firstTrack >= 1 && summary->firstTrack <= summary->lastTrack && summary->lastTrack <= 99

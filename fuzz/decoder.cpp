@@ -20,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     data += 2;
     size -= 2;
 
-    zd::MpegDecoder decoder;
+    zd::audio::MpegDecoder decoder;
     bool started = false;
     std::vector<std::uint8_t> out;
-    zd::StreamInfo info;
+    zd::audio::StreamInfo info;
     std::size_t pos = 0;
     int frames = 0;
     while (pos + 4 <= size && frames < 200) {
-        zd::FrameHeader header;
+        zd::audio::FrameHeader header;
         int bitRate = 0;
-        int length = zd::headerBitRate(data + pos, size - pos, header, bitRate);
+        int length = zd::audio::headerBitRate(data + pos, size - pos, header, bitRate);
         if (length <= 0) {
             ++pos;
             continue;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             out.assign(static_cast<std::size_t>(info.outValues) * (info.bits == 8 ? 1 : 2), 0);
             started = true;
         }
-        zd::DecodeResult result = decoder.decodeFrame(data + pos, size - pos, out.data());
+        zd::audio::DecodeResult result = decoder.decodeFrame(data + pos, size - pos, out.data());
         if (result.produced > static_cast<int>(out.size()))
             __builtin_trap();
         pos += result.consumed >= 1 ? static_cast<std::size_t>(result.consumed) : 1;

@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     int resyncLimit = data[0] | data[1] << 8;
     std::string path = "/proc/self/fd/" + std::to_string(fd);
 
-    auto entry = zd::probeMpeg(zd::AddRequest { path, "", "", true }, resyncLimit);
+    auto entry = zd::audio::probeMpeg(zd::core::AddRequest { path, "", "", true }, resyncLimit);
     if (entry)
-        (void)zd::measureMpeg(*entry, resyncLimit);
-    (void)zd::estimateMpeg(path, content);
+        (void)zd::audio::measureMpeg(*entry, resyncLimit);
+    (void)zd::audio::estimateMpeg(path, content);
     return 0;
 }

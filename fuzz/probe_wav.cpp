@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::FILE* file = fmemopen(bytes.data(), size == 0 ? 1 : size, "rb");
     if (!file)
         return 0;
-    zd::WavMeasurement measurement;
-    if (zd::measureWav(file, measurement) == zd::WavProblem::None)
-        (void)zd::wavCdBytes(measurement);
+    zd::audio::WavMeasurement measurement;
+    if (zd::audio::measureWav(file, measurement) == zd::audio::WavProblem::None)
+        (void)zd::audio::wavCdBytes(measurement);
     std::fclose(file);
     return 0;
 }

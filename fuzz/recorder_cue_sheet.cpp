@@ -11,11 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    zd::SessionPlan plan;
-    if (zd::readSessionCueSheet(std::span(data, size), zd::BlankDisc::minutes(80), plan))
+    zd::emulator::SessionPlan plan;
+    if (zd::emulator::readSessionCueSheet(std::span(data, size), zd::emulator::BlankDisc::minutes(80), plan))
         return 0;
-    auto text = zd::imageCueText(plan.layout, "disc.bin", {}, {});
-    auto parsed = zd::parseCueFile(text);
+    auto text = zd::disc::imageCueText(plan.layout, "disc.bin", {}, {});
+    auto parsed = zd::disc::parseCueFile(text);
     if (!parsed.ok() || parsed->tracks.size() != plan.layout.tracks.size())
         std::abort();
     for (auto const& run : plan.generated) {

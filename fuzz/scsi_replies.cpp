@@ -15,11 +15,11 @@
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     std::span<std::uint8_t const> reply(data, size);
-    for (auto addressing : { zd::TocAddressing::Lba, zd::TocAddressing::Msf }) {
-        auto toc = zd::parseTocReply(reply, addressing);
+    for (auto addressing : { zd::scsi::TocAddressing::Lba, zd::scsi::TocAddressing::Msf }) {
+        auto toc = zd::scsi::parseTocReply(reply, addressing);
         if (!toc.ok())
             continue;
-        if (toc->tracks.empty() || toc->leadOut.track != zd::kLeadOutTrack)
+        if (toc->tracks.empty() || toc->leadOut.track != zd::scsi::kLeadOutTrack)
             std::abort();
         for (std::size_t i = 0; i < toc->tracks.size(); ++i) {
             if (toc->trackLength(i) <= 0)
@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         }
     }
     int wanted = size > 0 ? data[0] : 0;
-    if (auto page = zd::parseModeSense10(reply, wanted); page.ok() && page->page.size() > static_cast<std::size_t>(wanted))
+    if (auto page = zd::scsi::parseModeSense10(reply, wanted); page.ok() && page->page.size() > static_cast<std::size_t>(wanted))
         std::abort();
-    if (auto inquiry = zd::parseInquiry(reply); inquiry.ok() && (inquiry->vendor.size() > 8 || inquiry->product.size() > 16))
+    if (auto inquiry = zd::scsi::parseInquiry(reply); inquiry.ok() && (inquiry->vendor.size() > 8 || inquiry->product.size() > 16))
         std::abort();
-    auto sense = zd::SenseData::fromBytes(reply);
+    auto sense = zd::scsi::SenseData::fromBytes(reply);
     if (sense.key > 0x0F)
         std::abort();
     return 0;

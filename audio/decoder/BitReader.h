@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // Reads bits most significant first from a byte buffer. Bits past the end of the buffer read as
 // zero, so a damaged stream can never make the decoder read outside its input; callers compare

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // The longest frame: MPEG-2.5 Layer II at 160 kbit/s and 8 kHz with its padding slot.
 inline constexpr int kMaxFrameBytes = 2881;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace zd {
+namespace zd::audio {
 
 Result<FileDecodeSummary> decodeMpegFile(std::filesystem::path const& path, FileDecodeOptions const& options,
     std::function<Status(std::span<std::uint8_t const> pcm)> const& consume)

@@ -8,7 +8,7 @@
 #include <functional>
 #include <span>
 
-namespace zd {
+namespace zd::audio {
 
 // Options of a whole-file decode: the decoder codes and the resync limit of the frame finder.
 struct FileDecodeOptions {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 

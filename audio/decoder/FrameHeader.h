@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zd {
+namespace zd::audio {
 
 // The fields of a 4-byte MPEG audio frame header (ISO/IEC 11172-3 2.4.1.3), each as a plain
 // integer, as `parseHeader` fills them.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // A table-driven decoder for one Huffman code: the first `rootBits` bits index the root table;
 // longer codes continue in sub-tables. Built once from the code tables of ISO/IEC 11172-3.

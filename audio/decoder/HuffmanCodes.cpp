@@ -4,7 +4,7 @@
 
 #include "audio/decoder/HuffmanCodes.h"
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // One Huffman code table of Layer III: `count` symbols, each (length << 16) | code.
 struct HuffmanCodeTable {

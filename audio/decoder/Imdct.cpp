@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "audio/decoder/BitReader.h"
 #include "audio/decoder/DecoderState.h"
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // Layer I (ISO/IEC 11172-3 2.4.3.3): reads bit allocation, scale factors and the 12 samples of
 // each subband into state.subbandSamples[ch][sb][0..11]. False when the frame uses a forbidden allocation.

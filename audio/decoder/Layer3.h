@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // Side information of one granule of one channel (ISO/IEC 11172-3 2.4.1.7, 13818-3 2.4.1.7).
 struct GranuleInfo {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "audio/decoder/Layer3.h"
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 namespace {
 

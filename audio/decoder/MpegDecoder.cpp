@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 

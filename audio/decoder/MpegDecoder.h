@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace zd {
+namespace zd::audio {
 
 namespace mp3 {
 struct DecoderState;

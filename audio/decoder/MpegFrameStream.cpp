@@ -2,7 +2,7 @@
 
 #include "audio/frames/MpegFileStart.h"
 
-namespace zd {
+namespace zd::audio {
 
 MpegFrameStream::Failure MpegFrameStream::open(std::filesystem::path const& path, int resyncLimit, DecoderCodes codes)
 {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace zd {
+namespace zd::audio {
 
 // The decoder codes a decoding job passes to decoderInit.
 struct DecoderCodes {

@@ -1,6 +1,6 @@
 #include "audio/decoder/MpegTables.h"
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 

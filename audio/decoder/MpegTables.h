@@ -3,7 +3,7 @@
 // The standard values of MPEG audio frames (ISO/IEC 11172-3 and ISO/IEC 13818-3), shared by the
 // header parser, the decoder and file probing.
 
-namespace zd {
+namespace zd::audio {
 
 // Version code as byte 1 bits 4..3 of a frame header give it.
 inline constexpr int kVersionMpeg25 = 0;

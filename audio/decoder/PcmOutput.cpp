@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // Where the synthesized PCM goes: the caller's buffer and the number of values written so far.
 struct PcmSink {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 namespace {
 

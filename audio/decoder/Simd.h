@@ -8,7 +8,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // Four single-precision values processed as one: the vector extension of GCC and Clang, which
 // becomes SSE on x86-64 and NEON on ARM. The hot loops of the decoder (the filter bank's DCT and

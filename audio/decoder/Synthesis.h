@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 // Subband samples of one frame are kept subband by subband: row `sb` holds the time slots of
 // subband `sb` (12 for Layer I, 36 for Layer II, 18 per granule for Layer III). Rows have room

@@ -2,7 +2,7 @@
 
 #include "audio/decoder/SynthesisWindow.h"
 
-namespace zd::mp3 {
+namespace zd::audio::mp3 {
 
 std::int32_t const kSynthesisWindow[512] = {
     0, -1, -1, -1, -1, -1, -1, -2, -2, -2, -2, -3,

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zd {
+namespace zd::audio {
 
 void doubleChannel(std::int16_t const* mono, std::size_t frames, std::int16_t* stereo)
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zd {
+namespace zd::audio {
 
 // The two conversion steps every source takes on its way to CD audio: a single channel is
 // doubled into left and right, and a rate other than 44100 Hz goes through the rate converter.

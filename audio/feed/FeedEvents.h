@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zd {
+namespace zd::audio {
 
 // What the feeds and scans report: the progress of a scan (bytes of source audio done in the
 // whole job) and failures with their message text. The burn job, the player and the command
@@ -26,7 +26,7 @@ enum class FeedResult {
 };
 
 // Reports a failure and stops the whole job.
-inline FeedResult reportFailure(FeedEvents& events, Event& stop, std::string const& text)
+inline FeedResult reportFailure(FeedEvents& events, core::Event& stop, std::string const& text)
 {
     events.failed(text);
     stop.set();
@@ -43,7 +43,7 @@ struct TrackGain {
 // of their reports.
 struct FeedTarget {
     PcmQueue& queue;
-    Event& stop;
+    core::Event& stop;
     FeedEvents& events;
 
     FeedResult fail(std::string const& text) const { return reportFailure(events, stop, text); }

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 
@@ -28,7 +28,7 @@ FeedResult feedBlocks(Mp3Stream& stream, TrackGain const& gain, FeedTarget const
 {
     CdPcmConverter converter;
     if (!converter.setup(stream.info().sampleRate, stream.info().channels).ok())
-        return target.fail(langString(108));
+        return target.fail(core::langString(108));
     std::size_t const second = stream.secondBytes();
     int const frameBytes = 2 * stream.info().channels;
 
@@ -98,7 +98,7 @@ FeedResult playerFeedMp3(std::filesystem::path const& path, std::uint64_t startO
     return feedBlocks(stream, {}, target, SecondRule::WhenReached, kShortRoomPoll);
 }
 
-FeedResult scanMp3(std::filesystem::path const& path, PeakSearch& peak, std::uint64_t& bytesDone, Event& stop,
+FeedResult scanMp3(std::filesystem::path const& path, PeakSearch& peak, std::uint64_t& bytesDone, core::Event& stop,
     FeedEvents& events, int resyncLimit)
 {
     Mp3Stream stream;

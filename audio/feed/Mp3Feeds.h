@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace zd {
+namespace zd::audio {
 
 // The burn job's MPEG feed: decodes a track and queues it as one-second blocks of CD audio,
 // a second being converted once more than a second of output waits (so a track of exactly k
@@ -21,7 +21,7 @@ FeedResult playerFeedMp3(std::filesystem::path const& path, std::uint64_t startO
 // The normalization scan of an MPEG track: every decoded sample goes through the peak search,
 // a second at a time; `bytesDone` (decoded bytes of the whole job) is reported every fifth
 // second and at the end.
-FeedResult scanMp3(std::filesystem::path const& path, PeakSearch& peak, std::uint64_t& bytesDone, Event& stop,
+FeedResult scanMp3(std::filesystem::path const& path, PeakSearch& peak, std::uint64_t& bytesDone, core::Event& stop,
     FeedEvents& events, int resyncLimit);
 
 }

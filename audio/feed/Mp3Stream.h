@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace zd {
+namespace zd::audio {
 
 // Who decodes: the messages of a few failures differ between the burn side and the player.
 enum class DecodeJob { Burn, Scan, Player };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace zd {
+namespace zd::audio {
 
 // The burn job's WAV feed: one second of source at a time becomes a block of CD audio (kind 1),
 // the rest of the data a zero-padded last block (kind 2). Failures: strings 104, 154, 155.
@@ -14,11 +14,11 @@ FeedResult burnFeedWav(std::filesystem::path const& path, TrackGain const& gain,
 
 // The mini player's WAV feed, starting `startOffset` bytes of CD audio into the track. A file it
 // cannot play ends the feed without blocks and without a message.
-FeedResult playerFeedWav(std::filesystem::path const& path, std::uint64_t startOffset, PcmQueue& queue, Event const& stop);
+FeedResult playerFeedWav(std::filesystem::path const& path, std::uint64_t startOffset, PcmQueue& queue, core::Event const& stop);
 
 // The normalization scan of a WAV track: the peak over every sample of its data, read in pieces
 // of 58800 bytes. `bytesDone` is the job's progress counter; every 50th piece is reported.
-FeedResult scanWav(std::filesystem::path const& path, PeakSearch& peak, std::uint64_t& bytesDone, Event& stop,
+FeedResult scanWav(std::filesystem::path const& path, PeakSearch& peak, std::uint64_t& bytesDone, core::Event& stop,
     FeedEvents& events);
 
 // Where a player feed starts in a source of `rate` Hz and `channels` channels: the offset in

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::audio {
 
 WavStream::Problem WavStream::open(std::filesystem::path const& path)
 {

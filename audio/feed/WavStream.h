@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace zd {
+namespace zd::audio {
 
 // The audio of a WAV file as one stream: the bodies of its "data" chunks one after the other,
 // as the chunk walk finds them. The "fmt " chunk must come before the first "data" chunk.

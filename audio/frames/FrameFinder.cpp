@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace zd {
+namespace zd::audio {
 
 FrameFinder::FrameFinder(FrameReader& reader, int resyncLimit)
     : m_reader(reader)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace zd {
+namespace zd::audio {
 
 // A frame found at the reader's cursor: its bytes stay valid until the reader moves.
 struct FoundFrame {

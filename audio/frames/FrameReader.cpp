@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-namespace zd {
+namespace zd::audio {
 
 FrameReader::FrameReader(InputFile& file, std::unique_ptr<std::uint8_t[]> buffer)
     : m_file(&file)

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace zd {
+namespace zd::audio {
 
 // A read buffer of 60000 bytes over an open file, with a cursor and the count of valid bytes from
 // the cursor on. Frames are found and decoded in place at the cursor. One reader belongs to one

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zd {
+namespace zd::audio {
 
 // The whole size in bytes of an ID3v2 tag (header, body and, for a tag with the footer flag, the
 // 10-byte footer) from its 10-byte header at `bytes`; 0 when the bytes are no ID3v2 tag header

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 

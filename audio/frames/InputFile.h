@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace zd {
+namespace zd::audio {
 
 // A file opened for sequential reading with seeks, closed when the object goes away. Reads
 // report a read error apart from the end of the file, as the frame reader needs.

@@ -3,7 +3,7 @@
 #include "audio/frames/Id3v2Tag.h"
 #include "audio/frames/XingFrame.h"
 
-namespace zd {
+namespace zd::audio {
 
 Result<InputFile> openAtFirstFrame(std::filesystem::path const& path)
 {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-namespace zd {
+namespace zd::audio {
 
 // Opens an MPEG audio file and positions it on its first audio frame: past an ID3v2 tag at the
 // start and past a Xing/Info frame.

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 

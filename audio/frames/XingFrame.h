@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zd {
+namespace zd::audio {
 
 // True when the frame header at `bytes` is followed, right after its side information, by the
 // tag of a Xing (variable bit rate) or Info (constant bit rate) frame: such a frame carries no

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::audio {
 
 void PeakSearch::add(std::int16_t const* samples, std::size_t count)
 {

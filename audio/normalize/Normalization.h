@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zd {
+namespace zd::audio {
 
 // The normalization settings a burn uses (percentages of full scale).
 struct NormalizeOptions {

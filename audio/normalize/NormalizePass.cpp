@@ -4,7 +4,7 @@
 #include "audio/feed/WavFeeds.h"
 #include "core/layout/AddWorker.h"
 
-namespace zd {
+namespace zd::audio {
 
 bool needsScan(NormalizeTrack const& track)
 {
@@ -15,7 +15,7 @@ bool needsScan(NormalizeTrack const& track)
 }
 
 FeedResult normalizePass(std::vector<NormalizeTrack>& tracks, NormalizeOptions const& options, std::uint64_t& bytesDone,
-    Event& stop, FeedEvents& events, int resyncLimit)
+    core::Event& stop, FeedEvents& events, int resyncLimit)
 {
     for (auto& track : tracks) {
         if (stop.isSet())
@@ -24,14 +24,14 @@ FeedResult normalizePass(std::vector<NormalizeTrack>& tracks, NormalizeOptions c
             continue;
         PeakSearch peak;
         FeedResult result = FeedResult::Done;
-        switch (trackKindOf(track.path)) {
-        case TrackKind::Wav:
+        switch (core::trackKindOf(track.path)) {
+        case core::TrackKind::Wav:
             result = scanWav(track.path, peak, bytesDone, stop, events);
             break;
-        case TrackKind::Mpeg:
+        case core::TrackKind::Mpeg:
             result = scanMp3(track.path, peak, bytesDone, stop, events, resyncLimit);
             break;
-        case TrackKind::Unsupported:
+        case core::TrackKind::Unsupported:
             continue;
         }
         if (result != FeedResult::Done)

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace zd {
+namespace zd::audio {
 
 // One track of a burn as the normalization pass sees it. `peak` and the flags come from the
 // layout entry when the job is built and go back into it when writing starts.
@@ -22,7 +22,7 @@ struct NormalizeTrack {
 // recorded peak is 0 (no gain can be computed from it). `bytesDone` is the job's progress
 // counter. Ends at the first failure (reported, job stopped) or stop.
 FeedResult normalizePass(std::vector<NormalizeTrack>& tracks, NormalizeOptions const& options, std::uint64_t& bytesDone,
-    Event& stop, FeedEvents& events, int resyncLimit);
+    core::Event& stop, FeedEvents& events, int resyncLimit);
 
 // The gain a feed applies to a track: none unless normalization is on and the track is not
 // skipped.

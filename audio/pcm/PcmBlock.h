@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace zd {
+namespace zd::audio {
 
 // CD audio: 44100 two-channel 16-bit samples per second.
 inline constexpr int kCdRate = 44100;

@@ -1,8 +1,8 @@
 #include "audio/pcm/PcmQueue.h"
 
-namespace zd {
+namespace zd::audio {
 
-bool PcmQueue::waitForRoom(Event const& stop, std::chrono::milliseconds period) const
+bool PcmQueue::waitForRoom(core::Event const& stop, std::chrono::milliseconds period) const
 {
     while (!stop.isSet()) {
         if (size() < kCapacity)

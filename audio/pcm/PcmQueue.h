@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-namespace zd {
+namespace zd::audio {
 
 // The bounded queue between a feed (producer) and the recorder writer or the sound output
 // (consumer). A producer adds a block only while fewer than 100 wait, about 100 seconds and
@@ -21,7 +21,7 @@ public:
     // Waits until there is room for one block, looking again every `period` as the feeds do
     // (the burn feed once a second), but returning at once when `stop` is set. False when
     // stopped.
-    bool waitForRoom(Event const& stop, std::chrono::milliseconds period) const;
+    bool waitForRoom(core::Event const& stop, std::chrono::milliseconds period) const;
 
     void push(std::unique_ptr<PcmBlock> block);
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace zd {
+namespace zd::audio {
 
 // Little-endian fields of RIFF files.
 inline std::uint16_t littleEndian16(unsigned char const* bytes)

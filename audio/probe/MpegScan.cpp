@@ -11,13 +11,13 @@
 
 #include <cmath>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 
 Error readError(std::string const& path, std::int64_t position = -1)
 {
-    return Error::io(langString(106) + langFormat(131, path.c_str()), position);
+    return Error::io(core::langString(106) + core::langFormat(131, path.c_str()), position);
 }
 
 int versionNameId(int versionCode)
@@ -63,7 +63,7 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
     std::string const name = path.string();
     auto file = InputFile::open(path);
     if (!file)
-        return Error::io(langFormat(104, name.c_str()));
+        return Error::io(core::langFormat(104, name.c_str()));
     if (audioStart > 0) {
         if (auto status = file->seek(audioStart); !status)
             return readError(name, audioStart);
@@ -73,7 +73,7 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
 
     auto reader = FrameReader::create(*file);
     if (!reader)
-        return Error::io(langString(105) + langFormat(131, name.c_str()));
+        return Error::io(core::langString(105) + core::langFormat(131, name.c_str()));
     FrameFinder finder(*reader, resyncLimit);
 
     auto found = finder.next();
@@ -117,10 +117,10 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
 
 std::string mpegFormatInfo(MpegScan const& scan)
 {
-    std::string info = langString(versionNameId(scan.first.versionCode())) + "\t" + langString(layerNameId(scan.first.layerCode)) + "\n";
-    info += langFormat(scan.variableBitRate ? 186 : 187, scan.averageKbps(), int(scan.frames));
-    info += langFormat(188, scan.sampleRate, langString(modeNameId(scan.first.mode)).c_str());
-    return text::cutUtf8(info, kFormatInfoLimit);
+    std::string info = core::langString(versionNameId(scan.first.versionCode())) + "\t" + core::langString(layerNameId(scan.first.layerCode)) + "\n";
+    info += core::langFormat(scan.variableBitRate ? 186 : 187, scan.averageKbps(), int(scan.frames));
+    info += core::langFormat(188, scan.sampleRate, core::langString(modeNameId(scan.first.mode)).c_str());
+    return core::text::cutUtf8(info, core::kFormatInfoLimit);
 }
 
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zd {
+namespace zd::audio {
 
 // What one pass over the frame headers of an MPEG audio file finds. No audio is decoded.
 struct MpegScan {

@@ -6,7 +6,7 @@
 #include "core/layout/LayoutText.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 
@@ -14,16 +14,16 @@ constexpr std::uint64_t kCdFrameBytes = 2352;
 constexpr std::uint64_t kEstimatedFrameBytes = 417;
 constexpr std::uint64_t kEstimatedCdBytesPerFrame = 4608;
 
-void takeTexts(LayoutEntry& entry, TagTexts const& texts, std::string const& path)
+void takeTexts(core::LayoutEntry& entry, TagTexts const& texts, std::string const& path)
 {
-    entry.title = texts.title.empty() ? text::cutUtf8(fileTitle(path), kLayoutTextLimit) : texts.title;
+    entry.title = texts.title.empty() ? core::text::cutUtf8(core::fileTitle(path), core::kLayoutTextLimit) : texts.title;
     entry.artist = texts.artist;
     entry.album = texts.album;
 }
 
 }
 
-Result<LayoutEntry> probeMpeg(AddRequest const& request, int resyncLimit)
+Result<core::LayoutEntry> probeMpeg(core::AddRequest const& request, int resyncLimit)
 {
     std::string const path = request.path.string();
     TrackTags tags = readTrackTags(request.path);
@@ -31,18 +31,18 @@ Result<LayoutEntry> probeMpeg(AddRequest const& request, int resyncLimit)
     if (!scan)
         return scan.error();
 
-    LayoutEntry entry;
+    core::LayoutEntry entry;
     takeTexts(entry, tags.texts, path);
     entry.path = path;
-    entry.type = SourceType::Mpeg;
+    entry.type = core::SourceType::Mpeg;
     entry.formatInfo = mpegFormatInfo(*scan);
     entry.cdBytes = wholeSecondsPlusOne(scan->cdPcmBytes());
-    entry.measured = LengthKind::Measured;
+    entry.measured = core::LengthKind::Measured;
     entry.checked = request.checked ? 1 : 0;
     return entry;
 }
 
-Result<std::uint64_t> measureMpeg(LayoutEntry& entry, int resyncLimit)
+Result<std::uint64_t> measureMpeg(core::LayoutEntry& entry, int resyncLimit)
 {
     TrackTags tags = readTrackTags(entry.path);
     auto scan = scanMpeg(entry.path, tags.id3v2Size, resyncLimit);
@@ -51,10 +51,10 @@ Result<std::uint64_t> measureMpeg(LayoutEntry& entry, int resyncLimit)
 
     std::uint64_t length = scan->cdPcmBytes();
     length = (length + kCdFrameBytes - 1) / kCdFrameBytes * kCdFrameBytes;
-    entry.type = SourceType::Mpeg;
+    entry.type = core::SourceType::Mpeg;
     entry.formatInfo = mpegFormatInfo(*scan);
     entry.cdBytes = wholeSecondsPlusOne(length);
-    entry.measured = LengthKind::Measured;
+    entry.measured = core::LengthKind::Measured;
     return length;
 }
 
@@ -63,17 +63,17 @@ std::uint32_t estimatedCdBytes(std::uint64_t audioBytes)
     return wholeSecondsPlusOne(audioBytes / kEstimatedFrameBytes * kEstimatedCdBytesPerFrame);
 }
 
-LayoutEntry estimateMpeg(std::filesystem::path const& path, std::uint64_t fileSize)
+core::LayoutEntry estimateMpeg(std::filesystem::path const& path, std::uint64_t fileSize)
 {
     TrackTags tags = readTrackTags(path);
-    LayoutEntry entry;
+    core::LayoutEntry entry;
     takeTexts(entry, tags.texts, path.string());
     entry.path = path.string();
-    entry.type = SourceType::Mpeg;
+    entry.type = core::SourceType::Mpeg;
     // A tag that claims more than the whole file leaves no audio, not a wrapped-around length.
     std::uint64_t audioBytes = fileSize > tags.id3v2Size ? fileSize - tags.id3v2Size : 0;
     entry.cdBytes = estimatedCdBytes(audioBytes);
-    entry.measured = LengthKind::Estimated;
+    entry.measured = core::LengthKind::Estimated;
     return entry;
 }
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 
@@ -74,33 +74,33 @@ std::uint32_t wavCdBytes(WavMeasurement const& measurement)
     return wholeSecondsPlusOne(44100.0 / measurement.format.effectiveRate() * bytes);
 }
 
-Result<LayoutEntry> probeWav(AddRequest const& request)
+Result<core::LayoutEntry> probeWav(core::AddRequest const& request)
 {
     std::string const path = request.path.string();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
-        return Error::io(langFormat(119, path.c_str()));
+        return Error::io(core::langFormat(119, path.c_str()));
 
     WavMeasurement measurement;
     switch (measureWav(file.get(), measurement)) {
     case WavProblem::None:
         break;
     case WavProblem::ShortRead:
-        return Error::io(langFormat(120, path.c_str()));
+        return Error::io(core::langFormat(120, path.c_str()));
     case WavProblem::Format:
-        return Error::unsupported(langFormat(121, path.c_str()));
+        return Error::unsupported(core::langFormat(121, path.c_str()));
     }
 
-    LayoutEntry entry;
-    entry.title = text::cutUtf8(fileTitle(path), kLayoutTextLimit);
-    entry.artist = text::cutUtf8(request.artist, kLayoutTextLimit);
-    entry.album = text::cutUtf8(request.album, kLayoutTextLimit);
+    core::LayoutEntry entry;
+    entry.title = core::text::cutUtf8(core::fileTitle(path), core::kLayoutTextLimit);
+    entry.artist = core::text::cutUtf8(request.artist, core::kLayoutTextLimit);
+    entry.album = core::text::cutUtf8(request.album, core::kLayoutTextLimit);
     entry.path = path;
-    entry.type = SourceType::Wav;
+    entry.type = core::SourceType::Wav;
     int rate = int(measurement.format.samplesPerSecond);
-    entry.formatInfo = text::cutUtf8(langFormat(measurement.format.channels == 1 ? 325 : 128, rate), kFormatInfoLimit);
+    entry.formatInfo = core::text::cutUtf8(core::langFormat(measurement.format.channels == 1 ? 325 : 128, rate), core::kFormatInfoLimit);
     entry.cdBytes = wavCdBytes(measurement);
-    entry.measured = LengthKind::Measured;
+    entry.measured = core::LengthKind::Measured;
     entry.checked = request.checked ? 1 : 0;
     return entry;
 }

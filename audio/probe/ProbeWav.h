@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace zd {
+namespace zd::audio {
 
 // What the chunk headers of a WAV file say about its audio.
 struct WavMeasurement {
@@ -33,6 +33,6 @@ std::uint32_t wavCdBytes(WavMeasurement const& measurement);
 
 // Measures a WAV file from its chunk headers and builds its layout entry: the title is the file
 // name, artist and album come from the request. The error carries string 119, 120 or 121.
-Result<LayoutEntry> probeWav(AddRequest const& request);
+Result<core::LayoutEntry> probeWav(core::AddRequest const& request);
 
 }

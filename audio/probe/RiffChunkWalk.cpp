@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 

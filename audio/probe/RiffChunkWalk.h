@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace zd {
+namespace zd::audio {
 
 // One chunk of a RIFF file as the walk finds it.
 struct RiffChunk {

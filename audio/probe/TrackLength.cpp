@@ -5,20 +5,20 @@
 #include <cmath>
 #include <limits>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 
-constexpr std::uint64_t kMaxWholeSeconds = std::numeric_limits<std::uint32_t>::max() / kCdBytesPerSecond;
+constexpr std::uint64_t kMaxWholeSeconds = std::numeric_limits<std::uint32_t>::max() / core::kCdBytesPerSecond;
 
 }
 
 std::uint32_t wholeSecondsPlusOne(std::uint64_t cdPcmBytes)
 {
-    std::uint64_t seconds = cdPcmBytes / kCdBytesPerSecond + 1;
+    std::uint64_t seconds = cdPcmBytes / core::kCdBytesPerSecond + 1;
     if (seconds > kMaxWholeSeconds)
         seconds = kMaxWholeSeconds;
-    return std::uint32_t(seconds * kCdBytesPerSecond);
+    return std::uint32_t(seconds * core::kCdBytesPerSecond);
 }
 
 std::uint32_t wholeSecondsPlusOne(double cdPcmBytes)
@@ -26,8 +26,8 @@ std::uint32_t wholeSecondsPlusOne(double cdPcmBytes)
     // Converting a double beyond the integer's range is undefined; anything that large saturates.
     if (!(cdPcmBytes >= 0))
         return wholeSecondsPlusOne(std::uint64_t(0));
-    if (cdPcmBytes >= double(kMaxWholeSeconds * kCdBytesPerSecond))
-        return wholeSecondsPlusOne(kMaxWholeSeconds * kCdBytesPerSecond);
+    if (cdPcmBytes >= double(kMaxWholeSeconds * core::kCdBytesPerSecond))
+        return wholeSecondsPlusOne(kMaxWholeSeconds * core::kCdBytesPerSecond);
     return wholeSecondsPlusOne(std::uint64_t(std::trunc(cdPcmBytes)));
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace zd {
+namespace zd::audio {
 
 // The length of a track as whole seconds of CD audio: the whole seconds contained in `cdPcmBytes`
 // plus one, even when the source is already a whole number of seconds. Saturates at the largest

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace zd {
+namespace zd::audio {
 
 // The first 18 bytes of a "fmt " chunk (WAVEFORMATEX); fields a short chunk lacks stay zero.
 struct WavFormat {

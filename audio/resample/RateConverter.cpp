@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zd {
+namespace zd::audio {
 
 // Converts interleaved 16-bit audio to another sample rate by linear interpolation between
 // neighbouring samples, in fixed point with 15 fraction bits, each channel on its own. One

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zd {
+namespace zd::audio {
 
 // The tag texts a track shows, as UTF-8.
 struct TagTexts {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-namespace zd {
+namespace zd::audio {
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace zd {
+namespace zd::audio {
 
 // Writes a 16-bit PCM WAV file: the 44-byte header first, with sizes of 0, then the audio, then
 // the header again with the real sizes. A file left behind by a failure before `finish` says it

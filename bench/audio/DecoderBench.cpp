@@ -64,7 +64,7 @@ double threadSeconds()
 double decodeOurs(std::filesystem::path const& path, std::int64_t& frames)
 {
     double const start = threadSeconds();
-    auto summary = zd::decodeMpegFile(path, {}, [](std::span<std::uint8_t const> pcm) -> zd::Status {
+    auto summary = zd::audio::decodeMpegFile(path, {}, [](std::span<std::uint8_t const> pcm) -> zd::Status {
         benchmark::DoNotOptimize(pcm.data());
         return {};
     });

@@ -105,7 +105,7 @@ void probeAgainstFfprobe(benchmark::State& state, std::vector<fs::path> const& f
 
     long long frames = 0;
     for (auto const& file : files) {
-        auto scan = zd::scanMpeg(file, 0, zd::kMinDecoderWatchDog);
+        auto scan = zd::audio::scanMpeg(file, 0, zd::core::kMinDecoderWatchDog);
         frames += scan ? scan->frames : 0;
     }
     // Warm the page cache for both sides, then time ffprobe once (it takes seconds).
@@ -114,7 +114,7 @@ void probeAgainstFfprobe(benchmark::State& state, std::vector<fs::path> const& f
     auto start = Clock::now();
     for (auto _ : state) {
         for (auto const& file : files) {
-            auto entry = zd::probeMpeg(zd::AddRequest { file, "", "", true });
+            auto entry = zd::audio::probeMpeg(zd::core::AddRequest { file, "", "", true });
             if (!entry) {
                 state.SkipWithError(entry.error().text.c_str());
                 return;

@@ -18,7 +18,7 @@ void convertOneSecondPerCall(benchmark::State& state)
         input[i + 1] = std::int16_t(20000 * std::sin(double(i) * 0.013));
     }
     std::vector<std::int16_t> output(44100 * 2);
-    zd::RateConverter converter;
+    zd::audio::RateConverter converter;
     if (!converter.setup(44100.0 / rate, 2)) {
         state.SkipWithError("setup failed");
         return;

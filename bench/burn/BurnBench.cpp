@@ -42,7 +42,7 @@ std::vector<fs::path> layout()
     return files;
 }
 
-struct Quiet final : zd::BurnJobEvents {
+struct Quiet final : zd::burn::BurnJobEvents {
     std::string failure;
     void failed(std::string const& text) override { failure = text; }
 };
@@ -65,36 +65,36 @@ void burnEightyMinutes(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(images);
-        zd::Settings settings;
+        zd::core::Settings settings;
         settings.imageRecorder = 1;
         settings.imageDir = images.string();
         settings.imageCapacity = 80;
-        auto environment = zd::machineDevices(settings);
-        auto transport = zd::createTransport(settings, environment);
-        if (!transport || !transport->open(0, zd::DeviceList::WritersOnly).ok()) {
+        auto environment = zd::emulator::machineDevices(settings);
+        auto transport = zd::scsi::createTransport(settings, environment);
+        if (!transport || !transport->open(0, zd::scsi::DeviceList::WritersOnly).ok()) {
             state.SkipWithError("no emulated recorder");
             return;
         }
-        auto driver = zd::createRecorderDriver(zd::chooseRecorderDriver(zd::DriverChoice::Mmc, "Image Recorder"));
+        auto driver = zd::burn::createRecorderDriver(zd::scsi::chooseRecorderDriver(zd::core::DriverChoice::Mmc, "Image Recorder"));
         driver->attach(transport.get());
-        std::vector<zd::BurnTrack> tracks;
+        std::vector<zd::burn::BurnTrack> tracks;
         for (auto const& file : files) {
-            zd::BurnTrack track;
+            zd::burn::BurnTrack track;
             track.path = file;
             track.title = file.stem().string();
             track.size = (kTrackSeconds + 1) * 176400;
             tracks.push_back(track);
         }
-        zd::BurnSettings burn;
+        zd::burn::BurnSettings burn;
         burn.simulate = false;
         burn.normalize = false;
         burn.speedIndex = 5;
         Quiet events;
-        zd::BurnJob job(*driver, tracks, burn, events);
+        zd::burn::BurnJob job(*driver, tracks, burn, events);
         state.ResumeTiming();
 
         job.start();
-        if (job.wait() != zd::BurnState::Success)
+        if (job.wait() != zd::burn::BurnState::Success)
             state.SkipWithError(("burn failed: " + events.failure).c_str());
     }
     double audioSeconds = double(kTracks) * (kTrackSeconds + 1);

@@ -10,11 +10,11 @@ namespace {
 
 std::string typicalSettingsFile()
 {
-    zd::AppPaths paths = zd::AppPaths::forDirectory("/nonexistent");
-    zd::Settings settings = zd::Settings::defaults(paths);
-    zd::IniFile file;
-    for (auto const& key : zd::settingKeys())
-        file.set(key.section, key.key, zd::settingText(settings, key));
+    zd::core::AppPaths paths = zd::core::AppPaths::forDirectory("/nonexistent");
+    zd::core::Settings settings = zd::core::Settings::defaults(paths);
+    zd::core::IniFile file;
+    for (auto const& key : zd::core::settingKeys())
+        file.set(key.section, key.key, zd::core::settingText(settings, key));
     return file.serialize();
 }
 
@@ -22,7 +22,7 @@ void parseSettingsFile(benchmark::State& state)
 {
     std::string text = typicalSettingsFile();
     for (auto _ : state) {
-        auto file = zd::IniFile::parse(text);
+        auto file = zd::core::IniFile::parse(text);
         benchmark::DoNotOptimize(file.get("MISC", "AlbumArtist"));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -34,7 +34,7 @@ void formatTranslatedMessage(benchmark::State& state)
     std::string text = "[STRINGS]\n";
     for (int id = 100; id < 330; ++id)
         text += std::to_string(id) + "=Text %d number " + std::to_string(id) + "\n";
-    zd::Language language(zd::IniFile::parse(text));
+    zd::core::Language language(zd::core::IniFile::parse(text));
     for (auto _ : state)
         benchmark::DoNotOptimize(language.format(175, 1, 2, 3));
 }

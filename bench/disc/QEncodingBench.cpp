@@ -14,28 +14,28 @@ namespace {
 constexpr int kTracks = 20;
 constexpr int kProgramSectors = 80 * 60 * 75;
 constexpr int kLeadOutSectors = 6750;
-constexpr Msf kLeadInStart { 97, 26, 66 };
+constexpr disc::Msf kLeadInStart { 97, 26, 66 };
 
-CueSheet eightyMinuteSheet()
+disc::CueSheet eightyMinuteSheet()
 {
     std::vector<int> frames(kTracks, kProgramSectors / kTracks);
     std::vector<int> pregaps(kTracks, 150);
-    return buildRawCueSheet(frames, pregaps).value();
+    return disc::buildRawCueSheet(frames, pregaps).value();
 }
 
-SubChannelFormat formatOf(benchmark::State const& state)
+disc::SubChannelFormat formatOf(benchmark::State const& state)
 {
-    return state.range(0) == 16 ? SubChannelFormat::Pq16 : SubChannelFormat::Pw96;
+    return state.range(0) == 16 ? disc::SubChannelFormat::Pq16 : disc::SubChannelFormat::Pw96;
 }
 
 void wholeDiscQ(benchmark::State& state)
 {
-    CueSheet sheet = eightyMinuteSheet();
-    auto prototype = SubChannel::create(formatOf(state), QMode::Position);
-    PqChannelEncoder encoder;
+    disc::CueSheet sheet = eightyMinuteSheet();
+    auto prototype = disc::SubChannel::create(formatOf(state), disc::QMode::Position);
+    disc::PqChannelEncoder encoder;
     long long sectors = 0;
     for (auto _ : state) {
-        if (!encoder.setCueSheet(*prototype, 0, cueSheetBytes(sheet), kLeadInStart).ok()) {
+        if (!encoder.setCueSheet(*prototype, 0, disc::cueSheetBytes(sheet), kLeadInStart).ok()) {
             state.SkipWithError("cue sheet refused");
             return;
         }
@@ -51,14 +51,14 @@ BENCHMARK(wholeDiscQ)->Arg(16)->Arg(96)->Unit(benchmark::kMillisecond);
 // The raw driver's pattern: 25 sectors of audio at a time copied together with their sub-channel.
 void wholeDiscRawBlocks(benchmark::State& state)
 {
-    CueSheet sheet = eightyMinuteSheet();
-    auto prototype = SubChannel::create(formatOf(state), QMode::Position);
-    PqChannelEncoder encoder;
+    disc::CueSheet sheet = eightyMinuteSheet();
+    auto prototype = disc::SubChannel::create(formatOf(state), disc::QMode::Position);
+    disc::PqChannelEncoder encoder;
     constexpr int kChunk = 25;
-    std::vector<std::uint8_t> audio(kChunk * PqChannelEncoder::kAudioBytes, 0x5A);
+    std::vector<std::uint8_t> audio(kChunk * disc::PqChannelEncoder::kAudioBytes, 0x5A);
     std::vector<std::uint8_t> output;
     for (auto _ : state) {
-        if (!encoder.setCueSheet(*prototype, 0, cueSheetBytes(sheet), kLeadInStart).ok()) {
+        if (!encoder.setCueSheet(*prototype, 0, disc::cueSheetBytes(sheet), kLeadInStart).ok()) {
             state.SkipWithError("cue sheet refused");
             return;
         }

@@ -15,11 +15,11 @@ namespace {
 constexpr std::int32_t kSectors = 2 * 60 * 75;
 
 // No drives on this "machine": the emulated drive is the only device.
-class NoDrives final : public zd::DeviceSystem {
+class NoDrives final : public zd::scsi::DeviceSystem {
 public:
     std::vector<std::string> cdBlockDevices() override { return {}; }
-    zd::Result<std::vector<zd::BusNode>> busNodes() override { return std::vector<zd::BusNode> {}; }
-    zd::Result<std::unique_ptr<zd::DeviceChannel>> open(std::string const& path, zd::Access) override
+    zd::Result<std::vector<zd::scsi::BusNode>> busNodes() override { return std::vector<zd::scsi::BusNode> {}; }
+    zd::Result<std::unique_ptr<zd::scsi::DeviceChannel>> open(std::string const& path, zd::scsi::Access) override
     {
         return zd::Error { zd::ErrorKind::Device, path, -1 };
     }
@@ -43,9 +43,9 @@ std::filesystem::path makeImage()
 void readWholeDisc(benchmark::State& state)
 {
     auto dir = makeImage();
-    auto drive = zd::EmulatedDrive::create({}, dir / "disc.cue");
-    zd::PassThroughTransport transport(std::make_shared<NoDrives>(), drive, { 5, static_cast<int>(state.range(0)) });
-    if (!transport.open(0, zd::DeviceList::All)) {
+    auto drive = zd::emulator::EmulatedDrive::create({}, dir / "disc.cue");
+    zd::scsi::PassThroughTransport transport(std::make_shared<NoDrives>(), drive, { 5, static_cast<int>(state.range(0)) });
+    if (!transport.open(0, zd::scsi::DeviceList::All)) {
         state.SkipWithError("the emulated drive is not listed");
         return;
     }

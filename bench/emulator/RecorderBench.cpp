@@ -21,14 +21,14 @@ constexpr int kChunk = 25;
 
 struct Bench {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zd-bench-recorder-" + std::to_string(::getpid()));
-    std::shared_ptr<zd::EmulatedDrive> drive = zd::EmulatedDrive::create();
+    std::shared_ptr<zd::emulator::EmulatedDrive> drive = zd::emulator::EmulatedDrive::create();
 
-    Bench() { drive->setRecorderOptions({ dir, zd::BlankDisc::minutes(80) }); }
+    Bench() { drive->setRecorderOptions({ dir, zd::emulator::BlankDisc::minutes(80) }); }
     ~Bench() { std::filesystem::remove_all(dir); }
 
-    bool send(zd::Cdb const& cdb, std::span<std::uint8_t const> out = {})
+    bool send(zd::scsi::Cdb const& cdb, std::span<std::uint8_t const> out = {})
     {
-        zd::ScsiRequest request(cdb);
+        zd::scsi::ScsiRequest request(cdb);
         request.outData = out;
         auto s = drive->execute(request);
         return s.delivered && s.status == 0;
@@ -40,39 +40,39 @@ struct Bench {
         list[9] = 0x32;
         list[10] = static_cast<std::uint8_t>(type);
         list[12] = static_cast<std::uint8_t>(blockType);
-        zd::Cdb cdb { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 0, 0 };
+        zd::scsi::Cdb cdb { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 0, 0 };
         cdb.putBigEndian(7, static_cast<std::uint32_t>(list.size()), 2);
         return send(cdb, list);
     }
     bool write(int lba, int count, std::span<std::uint8_t const> data)
     {
-        zd::Cdb cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        zd::scsi::Cdb cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         cdb.putBigEndian(2, static_cast<std::uint32_t>(lba), 4);
         cdb.putBigEndian(7, static_cast<std::uint32_t>(count), 2);
         return send(cdb, data);
     }
-    bool close() { return send(zd::Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); }
+    bool close() { return send(zd::scsi::Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); }
 };
 
-zd::Toc oneTrack()
+zd::disc::Toc oneTrack()
 {
-    zd::Toc toc;
-    zd::TocTrack track;
-    track.length = zd::Msf::fromFrames(kSectors);
+    zd::disc::Toc toc;
+    zd::disc::TocTrack track;
+    track.length = zd::disc::Msf::fromFrames(kSectors);
     (void)toc.appendTrack(track);
     toc.setCdTextLanguage(0, 0x09);
-    toc.addCdTextItem(0, zd::CdTextItem::utf8Text(zd::cdtext::kTitle, 0, "A ten-minute disc"));
-    toc.addCdTextItem(1, zd::CdTextItem::utf8Text(zd::cdtext::kTitle, 0, "One track"));
+    toc.addCdTextItem(0, zd::disc::CdTextItem::utf8Text(zd::disc::cdtext::kTitle, 0, "A ten-minute disc"));
+    toc.addCdTextItem(1, zd::disc::CdTextItem::utf8Text(zd::disc::cdtext::kTitle, 0, "One track"));
     return toc;
 }
 
 void sessionAtOnce(benchmark::State& state)
 {
     Bench bench;
-    zd::Toc toc = oneTrack();
-    zd::CdTextEncoder cdText(toc);
+    zd::disc::Toc toc = oneTrack();
+    zd::disc::CdTextEncoder cdText(toc);
     (void)cdText.encode();
-    auto sheet = zd::buildMmcCueSheet(toc, zd::LeadInRw::CdTextFromHost);
+    auto sheet = zd::disc::buildMmcCueSheet(toc, zd::disc::LeadInRw::CdTextFromHost);
     std::vector<std::uint8_t> audio(kChunk * 2352, 0x11);
     std::vector<std::uint8_t> leadIn;
     for (int i = 0; i < 266; ++i) {
@@ -83,9 +83,9 @@ void sessionAtOnce(benchmark::State& state)
     for (auto _ : state) {
         (void)bench.drive->insertBlankDisc();
         bool ok = bench.selectWriteParameters(2, 0);
-        zd::Cdb cue { 0x5D, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        zd::scsi::Cdb cue { 0x5D, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         cue.putBigEndian(6, static_cast<std::uint32_t>(sheet->size() * 8), 3);
-        ok = ok && bench.send(cue, zd::cueSheetBytes(*sheet));
+        ok = ok && bench.send(cue, zd::disc::cueSheetBytes(*sheet));
         for (int done = 0; ok && done < leadInLength; done += 266) {
             int count = std::min(266, leadInLength - done);
             ok = bench.write(-leadInLength - 150 + done, count, std::span(leadIn).first(static_cast<std::size_t>(count) * 96));
@@ -107,18 +107,18 @@ void raw96(benchmark::State& state)
     Bench bench;
     int frames[] = { kSectors };
     int pregaps[] = { 150 };
-    auto sheet = zd::buildRawCueSheet(frames, pregaps);
+    auto sheet = zd::disc::buildRawCueSheet(frames, pregaps);
     std::vector<std::uint8_t> audio(kChunk * 2352, 0x22);
     std::vector<std::uint8_t> blocks(kChunk * 2448);
-    zd::Msf leadInStart { 97, 26, 66 };
+    zd::disc::Msf leadInStart { 97, 26, 66 };
     int first = leadInStart.frames() - 450150;
     int last = kSectors + 6750;
     for (auto _ : state) {
         state.PauseTiming();
         (void)bench.drive->insertBlankDisc();
-        zd::PqChannelEncoder encoder;
-        auto prototype = zd::SubChannel::create(zd::SubChannelFormat::Pw96, zd::QMode::Position);
-        bool ok = encoder.setCueSheet(*prototype, 0, zd::cueSheetBytes(*sheet), leadInStart).ok();
+        zd::disc::PqChannelEncoder encoder;
+        auto prototype = zd::disc::SubChannel::create(zd::disc::SubChannelFormat::Pw96, zd::disc::QMode::Position);
+        bool ok = encoder.setCueSheet(*prototype, 0, zd::disc::cueSheetBytes(*sheet), leadInStart).ok();
         state.ResumeTiming();
         ok = ok && bench.selectWriteParameters(3, 3);
         for (int lba = first; ok && lba < last; lba += kChunk) {

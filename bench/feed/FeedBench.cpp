@@ -47,7 +47,7 @@ fs::path fixture(Source const& source)
     return mp3;
 }
 
-struct Quiet final : zd::FeedEvents {
+struct Quiet final : zd::audio::FeedEvents {
     void failed(std::string const&) override { }
 };
 
@@ -60,8 +60,8 @@ void burnFeed(benchmark::State& state, Source source)
     }
     std::int64_t blocks = 0;
     for (auto _ : state) {
-        zd::PcmQueue queue;
-        zd::Event stop;
+        zd::audio::PcmQueue queue;
+        zd::core::Event stop;
         Quiet quiet;
         std::atomic<bool> done { false };
         // The consumer only frees blocks; the feed's own work is what the CPU time measures.
@@ -71,10 +71,10 @@ void burnFeed(benchmark::State& state, Source source)
                     ++blocks;
             }
         });
-        auto result = zd::burnFeedMp3(mp3, {}, zd::FeedTarget { queue, stop, quiet }, 409600);
+        auto result = zd::audio::burnFeedMp3(mp3, {}, zd::audio::FeedTarget { queue, stop, quiet }, 409600);
         done = true;
         consumer.join();
-        if (result != zd::FeedResult::Done)
+        if (result != zd::audio::FeedResult::Done)
             state.SkipWithError("feed failed");
     }
     state.counters["audio_x_per_cpu"] = benchmark::Counter(double(kSeconds) * state.iterations(), benchmark::Counter::kIsRate);
@@ -128,11 +128,11 @@ void fullQueueMemory(benchmark::State& state)
     fs::path mp3 = fixture(sources[0]);
     for (auto _ : state) {
         long before = residentKiB();
-        zd::PcmQueue queue;
-        zd::Event stop;
+        zd::audio::PcmQueue queue;
+        zd::core::Event stop;
         Quiet quiet;
-        std::thread feed([&] { zd::burnFeedMp3(mp3, {}, zd::FeedTarget { queue, stop, quiet }, 409600); });
-        while (queue.size() < zd::PcmQueue::kCapacity)
+        std::thread feed([&] { zd::audio::burnFeedMp3(mp3, {}, zd::audio::FeedTarget { queue, stop, quiet }, 409600); });
+        while (queue.size() < zd::audio::PcmQueue::kCapacity)
             std::this_thread::sleep_for(5ms);
         std::this_thread::sleep_for(50ms);
         long full = residentKiB();

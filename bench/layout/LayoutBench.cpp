@@ -85,24 +85,24 @@ fs::path searchTree()
     return tree;
 }
 
-struct Silent final : zd::AddWorkerEvents, zd::LogSink, zd::SearchResults {
+struct Silent final : zd::core::AddWorkerEvents, zd::core::LogSink, zd::core::SearchResults {
     std::atomic<int> entries { 0 };
-    void entryReady(zd::LayoutEntry) override { ++entries; }
+    void entryReady(zd::core::LayoutEntry) override { ++entries; }
     void busyChanged(bool) override { }
     void showLog() override { }
     void log(std::string_view) override { }
-    void found(zd::LayoutEntry) override { ++entries; }
+    void found(zd::core::LayoutEntry) override { ++entries; }
     void finished(int) override { }
 };
 
 void addThousandMp3Files(benchmark::State& state)
 {
     auto files = thousandFiles();
-    zd::AudioProbe probe;
+    zd::audio::AudioProbe probe;
     for (auto _ : state) {
         Silent events;
-        zd::AddQueue queue;
-        zd::AddWorker worker(queue, probe, events, events);
+        zd::core::AddQueue queue;
+        zd::core::AddWorker worker(queue, probe, events, events);
         for (auto const& file : files)
             queue.push({ file, {}, {}, true });
         worker.start();
@@ -132,11 +132,11 @@ BENCHMARK(ffprobeHundredFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 void searchTenThousandFiles(benchmark::State& state, std::string text)
 {
     fs::path tree = searchTree();
-    zd::AudioProbe probe;
+    zd::audio::AudioProbe probe;
     for (auto _ : state) {
         Silent events;
-        zd::FolderSearch search(probe, events);
-        search.start({ tree, text, zd::SearchField::All });
+        zd::core::FolderSearch search(probe, events);
+        search.start({ tree, text, zd::core::SearchField::All });
         search.wait();
         state.counters["found"] = static_cast<double>(events.entries.load());
     }

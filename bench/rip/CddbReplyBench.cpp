@@ -28,7 +28,7 @@ void parseLargeReadReply(benchmark::State& state)
 {
     std::string reply = largeReadReply();
     for (auto _ : state) {
-        auto result = zd::parseCddbReadReply(reply);
+        auto result = zd::rip::parseCddbReadReply(reply);
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));

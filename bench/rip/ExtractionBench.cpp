@@ -25,24 +25,24 @@ constexpr int kTracks = 10;
 constexpr double kBytesPerSecondAt1x = 176400.0;
 
 // A machine without drives of its own: the emulated drive is the only device.
-class NoDrives final : public DeviceSystem {
+class NoDrives final : public scsi::DeviceSystem {
 public:
     std::vector<std::string> cdBlockDevices() override { return {}; }
-    Result<std::vector<BusNode>> busNodes() override { return std::vector<BusNode> {}; }
-    Result<std::unique_ptr<DeviceChannel>> open(std::string const& path, Access) override
+    Result<std::vector<scsi::BusNode>> busNodes() override { return std::vector<scsi::BusNode> {}; }
+    Result<std::unique_ptr<scsi::DeviceChannel>> open(std::string const& path, scsi::Access) override
     {
         return Error { ErrorKind::Device, path + " is not here", -1 };
     }
 };
 
-struct NoEvents final : ExtractionEvents {
+struct NoEvents final : rip::ExtractionEvents {
     void currentTrack(std::string const&) override { }
-    void progress(ExtractionProgress const&) override { }
-    void fileExtracted(ExtractedFile const&) override { }
-    void finished(ExtractionResult const&) override { }
+    void progress(rip::ExtractionProgress const&) override { }
+    void fileExtracted(rip::ExtractedFile const&) override { }
+    void finished(rip::ExtractionResult const&) override { }
 };
 
-struct NoSpaceCheck final : FreeSpaceProbe {
+struct NoSpaceCheck final : rip::FreeSpaceProbe {
     std::optional<std::uint64_t> availableBytes(std::filesystem::path const&) const override { return std::nullopt; }
 };
 
@@ -53,7 +53,7 @@ public:
         : m_dir(std::filesystem::temp_directory_path() / ("zd-rip-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_dir);
-        std::vector<char> block(static_cast<std::size_t>(kSectorsPerRead) * 2352 * 45);
+        std::vector<char> block(static_cast<std::size_t>(rip::kSectorsPerRead) * 2352 * 45);
         std::uint32_t state = 12345;
         for (char& byte : block) {
             state = state * 1664525u + 1013904223u;
@@ -98,14 +98,14 @@ void reportSpeed(benchmark::State& state, double audioBytes)
 
 void extractEightyMinutes(benchmark::State& state)
 {
-    auto drive = EmulatedDrive::create({}, disc().dir() / "disc.cue");
-    Settings settings;
-    auto transport = createTransport(settings, DeviceEnvironment { std::make_shared<NoDrives>(), drive });
-    if (!transport->open(0, DeviceList::All).ok()) {
+    auto drive = emulator::EmulatedDrive::create({}, disc().dir() / "disc.cue");
+    core::Settings settings;
+    auto transport = scsi::createTransport(settings, scsi::DeviceEnvironment { std::make_shared<NoDrives>(), drive });
+    if (!transport->open(0, scsi::DeviceList::All).ok()) {
         state.SkipWithError("the emulated drive did not open");
         return;
     }
-    std::vector<ImportJob> jobs;
+    std::vector<rip::ImportJob> jobs;
     for (int track = 0; track < kTracks; ++track) {
         std::int32_t start = track * (kDiscSectors / kTracks);
         jobs.push_back({ track, start, start + kDiscSectors / kTracks, 0, "Track " + std::to_string(track + 1), {}, {} });
@@ -114,9 +114,9 @@ void extractEightyMinutes(benchmark::State& state)
     NoSpaceCheck space;
     double audioBytes = 0;
     for (auto _ : state) {
-        TrackExtraction extraction(jobs, *transport, { disc().out().string(), "_", 0x3a2f10 }, events, space);
+        rip::TrackExtraction extraction(jobs, *transport, { disc().out().string(), "_", 0x3a2f10 }, events, space);
         auto const& result = extraction.run();
-        if (result.outcome != ExtractionOutcome::Done) {
+        if (result.outcome != rip::ExtractionOutcome::Done) {
             state.SkipWithError((result.message + " " + result.detail).c_str());
             return;
         }
@@ -131,7 +131,7 @@ BENCHMARK(extractEightyMinutes)->Iterations(2)->Unit(benchmark::kSecond)->UseRea
 
 void copyImageInReadSizedPieces(benchmark::State& state)
 {
-    std::vector<char> buffer(static_cast<std::size_t>(kSectorsPerRead) * 2352);
+    std::vector<char> buffer(static_cast<std::size_t>(rip::kSectorsPerRead) * 2352);
     double audioBytes = 0;
     for (auto _ : state) {
         std::filesystem::create_directories(disc().out());

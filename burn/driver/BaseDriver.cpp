@@ -12,13 +12,13 @@
 
 #include <array>
 
-namespace zd {
+namespace zd::burn {
 
 namespace {
 
 class RealPauses final : public DriverPauses {
 public:
-    bool pause(std::chrono::milliseconds length, Event const& cancel) override { return !cancel.waitFor(length); }
+    bool pause(std::chrono::milliseconds length, core::Event const& cancel) override { return !cancel.waitFor(length); }
 };
 
 RealPauses g_realPauses;
@@ -26,9 +26,9 @@ RealPauses g_realPauses;
 // NOT READY with "logical unit not ready, long write in progress" (MMC: 04/07 operation in
 // progress, 04/08 long write in progress): the recorder is still busy with data it took earlier
 // and wants the command again a little later.
-bool busyWithLongWrite(SenseData const& sense)
+bool busyWithLongWrite(scsi::SenseData const& sense)
 {
-    return sense.key == sense::kNotReady && sense.additionalLength >= 6 && sense.asc == 0x04
+    return sense.key == scsi::sense::kNotReady && sense.additionalLength >= 6 && sense.asc == 0x04
         && (sense.ascq == 0x07 || sense.ascq == 0x08);
 }
 
@@ -40,7 +40,7 @@ BaseDriver::~BaseDriver() = default;
 
 void BaseDriver::setPauses(DriverPauses* pauses) { m_pauses = pauses ? pauses : &g_realPauses; }
 
-bool BaseDriver::pause(std::chrono::milliseconds length, Event const& cancel)
+bool BaseDriver::pause(std::chrono::milliseconds length, core::Event const& cancel)
 {
     if (cancel.isSet())
         return false;
@@ -57,18 +57,18 @@ BaseDriver::UnitState BaseDriver::testUnitReady()
 {
     if (!m_transport)
         return UnitState::Failed;
-    switch (m_transport->execute(ScsiRequest(testUnitReadyCdb()))) {
-    case ScsiStatus::Good:
+    switch (m_transport->execute(scsi::ScsiRequest(scsi::testUnitReadyCdb()))) {
+    case scsi::ScsiStatus::Good:
         return UnitState::Ready;
-    case ScsiStatus::Failed:
+    case scsi::ScsiStatus::Failed:
         return UnitState::Failed;
-    case ScsiStatus::CheckCondition:
+    case scsi::ScsiStatus::CheckCondition:
         break;
     }
     switch (m_transport->getSense().key) {
-    case sense::kNotReady:
+    case scsi::sense::kNotReady:
         return UnitState::NotReady;
-    case sense::kUnitAttention:
+    case scsi::sense::kUnitAttention:
         // A changed medium or a reset is reported once; the unit itself is ready.
         return UnitState::Ready;
     default:
@@ -80,23 +80,23 @@ bool BaseDriver::loadOrEject(bool eject)
 {
     if (!m_transport)
         return false;
-    if (m_transport->execute(ScsiRequest(eject ? ejectCdb() : loadCdb())) != ScsiStatus::Good)
+    if (m_transport->execute(scsi::ScsiRequest(eject ? scsi::ejectCdb() : scsi::loadCdb())) != scsi::ScsiStatus::Good)
         return false;
     // The block device of the pass-through back end is opened again by the next command, so
     // the system sees the new medium.
-    if (m_transport->backEnd() == DeviceKind::PassThrough)
+    if (m_transport->backEnd() == scsi::DeviceKind::PassThrough)
         m_transport->closeDevice();
     return true;
 }
 
 namespace {
 
-bool readDiscInformationReply(SCSIDriver98* transport, DiscInformation& info)
+bool readDiscInformationReply(scsi::SCSIDriver98* transport, DiscInformation& info)
 {
     if (!transport)
         return false;
     std::array<std::uint8_t, mmc::kDiscInformationLength> reply {};
-    if (transport->execute(ScsiRequest::reading(readDiscInformationCdb(), reply)) != ScsiStatus::Good)
+    if (transport->execute(scsi::ScsiRequest::reading(readDiscInformationCdb(), reply)) != scsi::ScsiStatus::Good)
         return false;
     info = parseDiscInformation(reply);
     return true;
@@ -127,7 +127,7 @@ bool BaseDriver::readDiscInformation()
 
 bool BaseDriver::setSpeed(int factor)
 {
-    return m_transport && m_transport->execute(ScsiRequest(setCdSpeedCdb(writeSpeedKbps(factor)))) == ScsiStatus::Good;
+    return m_transport && m_transport->execute(scsi::ScsiRequest(setCdSpeedCdb(writeSpeedKbps(factor)))) == scsi::ScsiStatus::Good;
 }
 
 bool BaseDriver::setWriteParameters(WriteParameterChoice const& choice)
@@ -139,20 +139,20 @@ bool BaseDriver::setWriteParameters(WriteParameterChoice const& choice)
         return false;
     applyWriteParameters(page->page, choice);
     auto parameters = modeSelectParameters(*page);
-    auto request = ScsiRequest::writing(modeSelect10Cdb(static_cast<int>(parameters.size())), parameters);
-    return m_transport->execute(request) == ScsiStatus::Good;
+    auto request = scsi::ScsiRequest::writing(modeSelect10Cdb(static_cast<int>(parameters.size())), parameters);
+    return m_transport->execute(request) == scsi::ScsiStatus::Good;
 }
 
-bool BaseDriver::setSpeedAndReadDisc(std::string& errorText, Event const& cancel)
+bool BaseDriver::setSpeedAndReadDisc(std::string& errorText, core::Event const& cancel)
 {
     if (!setSpeed(burnSpeedFactor(speedIndex))) {
-        errorText = langString(109);
+        errorText = core::langString(109);
         return false;
     }
     if (cancel.isSet())
         return false;
     if (!readDiscInformation()) {
-        errorText = langString(110);
+        errorText = core::langString(110);
         return false;
     }
     return !cancel.isSet();
@@ -161,7 +161,7 @@ bool BaseDriver::setSpeedAndReadDisc(std::string& errorText, Event const& cancel
 void BaseDriver::sendOpc()
 {
     if (m_transport)
-        (void)m_transport->execute(ScsiRequest(sendOpcCdb()));
+        (void)m_transport->execute(scsi::ScsiRequest(sendOpcCdb()));
 }
 
 void BaseDriver::readTrackInformation()
@@ -169,29 +169,29 @@ void BaseDriver::readTrackInformation()
     if (!m_transport)
         return;
     std::array<std::uint8_t, mmc::kTrackInformationLength> reply {};
-    (void)m_transport->execute(ScsiRequest::reading(readTrackInformationCdb(), reply));
+    (void)m_transport->execute(scsi::ScsiRequest::reading(readTrackInformationCdb(), reply));
 }
 
-void BaseDriver::logSense(SenseData const& sense)
+void BaseDriver::logSense(scsi::SenseData const& sense)
 {
     if (m_events)
-        m_events->logLine(senseLogLine(sense), true);
+        m_events->logLine(scsi::senseLogLine(sense), true);
 }
 
-BaseDriver::Sent BaseDriver::sendWhileBusy(ScsiRequest const& request, Event const& cancel)
+BaseDriver::Sent BaseDriver::sendWhileBusy(scsi::ScsiRequest const& request, core::Event const& cancel)
 {
     if (!m_transport)
         return Sent::Failed;
     for (int tries = 1;; ++tries) {
         switch (m_transport->execute(request)) {
-        case ScsiStatus::Good:
+        case scsi::ScsiStatus::Good:
             return Sent::Done;
-        case ScsiStatus::Failed:
+        case scsi::ScsiStatus::Failed:
             return Sent::Failed;
-        case ScsiStatus::CheckCondition:
+        case scsi::ScsiStatus::CheckCondition:
             break;
         }
-        SenseData sense = m_transport->getSense();
+        scsi::SenseData sense = m_transport->getSense();
         if (!busyWithLongWrite(sense)) {
             logSense(sense);
             return Sent::Rejected;
@@ -214,18 +214,18 @@ void BaseDriver::resetPreparation()
 bool BaseDriver::checkTracks(std::string& errorText) const
 {
     if (tracks.empty()) {
-        errorText = langString(287);
+        errorText = core::langString(287);
         return false;
     }
     if (tracks.size() > static_cast<std::size_t>(kMaxTracks)) {
-        errorText = text::format("An audio CD holds at most %d tracks, but %zu are to be burned. "
+        errorText = core::text::format("An audio CD holds at most %d tracks, but %zu are to be burned. "
                                  "Uncheck some tracks, or burn them on two discs.",
             kMaxTracks, tracks.size());
         return false;
     }
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         if (tracks[i].frames < 1) {
-            errorText = text::format("Track %zu is shorter than one CD frame (1/75 second) and cannot be burned.", i + 1);
+            errorText = core::text::format("Track %zu is shorter than one CD frame (1/75 second) and cannot be burned.", i + 1);
             return false;
         }
     }
@@ -235,26 +235,26 @@ bool BaseDriver::checkTracks(std::string& errorText) const
 Status BaseDriver::buildLayout(LayoutText withText)
 {
     m_cdTextEncoder.reset();
-    m_toc = std::make_unique<Toc>(&m_layoutLog);
+    m_toc = std::make_unique<disc::Toc>(&m_layoutLog);
     for (auto const& track : tracks) {
-        TocTrack entry;
-        entry.length = Msf::fromFrames(track.frames);
+        disc::TocTrack entry;
+        entry.length = disc::Msf::fromFrames(track.frames);
         if (auto status = m_toc->appendTrack(entry); !status)
             return status;
     }
     if (withText == LayoutText::None)
         return {};
 
-    auto text = [](int packType, std::string const& utf8) { return CdTextItem::latin1Text(packType, 0, cdTextLatin1(utf8)); };
-    m_toc->setCdTextLanguage(0, cdtext::kLanguageEnglish);
-    m_toc->addCdTextItem(0, text(cdtext::kTitle, albumTitle));
-    m_toc->addCdTextItem(0, text(cdtext::kPerformer, albumArtist));
+    auto text = [](int packType, std::string const& utf8) { return disc::CdTextItem::latin1Text(packType, 0, disc::cdTextLatin1(utf8)); };
+    m_toc->setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
+    m_toc->addCdTextItem(0, text(disc::cdtext::kTitle, albumTitle));
+    m_toc->addCdTextItem(0, text(disc::cdtext::kPerformer, albumArtist));
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         int number = static_cast<int>(i) + 1;
-        m_toc->addCdTextItem(number, text(cdtext::kTitle, tracks[i].title));
-        m_toc->addCdTextItem(number, text(cdtext::kPerformer, tracks[i].artist));
+        m_toc->addCdTextItem(number, text(disc::cdtext::kTitle, tracks[i].title));
+        m_toc->addCdTextItem(number, text(disc::cdtext::kPerformer, tracks[i].artist));
     }
-    m_cdTextEncoder = std::make_unique<CdTextEncoder>(*m_toc);
+    m_cdTextEncoder = std::make_unique<disc::CdTextEncoder>(*m_toc);
     if (auto status = m_cdTextEncoder->encode(); !status) {
         m_cdTextEncoder.reset();
         return status;
@@ -262,11 +262,11 @@ Status BaseDriver::buildLayout(LayoutText withText)
     return {};
 }
 
-bool BaseDriver::waitWhileNotReady(std::string& errorText, Event const& cancel, std::function<void()> const& eachRound)
+bool BaseDriver::waitWhileNotReady(std::string& errorText, core::Event const& cancel, std::function<void()> const& eachRound)
 {
     for (int round = 0; testUnitReady() == UnitState::NotReady; ++round) {
         if (round == kReadyChecks) {
-            errorText = text::format("The recorder did not become ready within %d minutes while closing the disc. "
+            errorText = core::text::format("The recorder did not become ready within %d minutes while closing the disc. "
                                      "The disc may not be readable.",
                 static_cast<int>(kReadyChecks * kReadyPause.count() / 60000));
             return false;
@@ -278,9 +278,9 @@ bool BaseDriver::waitWhileNotReady(std::string& errorText, Event const& cancel, 
     return !cancel.isSet();
 }
 
-bool BaseDriver::synchronizeCache(std::string& errorText, Event const& cancel)
+bool BaseDriver::synchronizeCache(std::string& errorText, core::Event const& cancel)
 {
-    switch (sendWhileBusy(ScsiRequest(synchronizeCacheCdb()), cancel)) {
+    switch (sendWhileBusy(scsi::ScsiRequest(synchronizeCacheCdb()), cancel)) {
     case Sent::Done:
         return true;
     case Sent::Cancelled:
@@ -292,7 +292,7 @@ bool BaseDriver::synchronizeCache(std::string& errorText, Event const& cancel)
     case Sent::Hung:
         break;
     }
-    errorText = "The recorder could not close the disc: " + describeSense(m_transport->getSense()) + ".";
+    errorText = "The recorder could not close the disc: " + scsi::describeSense(m_transport->getSense()) + ".";
     return false;
 }
 

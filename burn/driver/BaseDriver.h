@@ -15,13 +15,17 @@
 #include <string>
 #include <vector>
 
-namespace zd {
-
+namespace zd::disc {
 class CdTextEncoder;
-class SCSIDriver98;
 class Toc;
+}
+namespace zd::scsi {
+class SCSIDriver98;
 struct ScsiRequest;
 struct SenseData;
+}
+
+namespace zd::burn {
 
 // The track data a burn gives its driver.
 struct DriverTrack {
@@ -37,7 +41,7 @@ class DriverPauses {
 public:
     virtual ~DriverPauses() = default;
     // Waits `length`; false when `cancel` is or becomes set meanwhile.
-    virtual bool pause(std::chrono::milliseconds length, Event const& cancel) = 0;
+    virtual bool pause(std::chrono::milliseconds length, core::Event const& cancel) = 0;
 };
 
 // The recorder driver: turns a prepared burn into the MMC command sequence of a disc-at-once
@@ -67,16 +71,16 @@ public:
     BaseDriver(BaseDriver const&) = delete;
     BaseDriver& operator=(BaseDriver const&) = delete;
 
-    void attach(SCSIDriver98* transport) { m_transport = transport; }
-    SCSIDriver98* transport() const { return m_transport; }
+    void attach(scsi::SCSIDriver98* transport) { m_transport = transport; }
+    scsi::SCSIDriver98* transport() const { return m_transport; }
 
-    virtual bool prepareDisc(BurnEvents& events, std::string& errorText, Event const& cancel) = 0;
-    virtual bool startDisc(BurnEvents& events, std::string& errorText, Event const& cancel) = 0;
+    virtual bool prepareDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) = 0;
+    virtual bool startDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) = 0;
     // Writes `length` bytes of CD audio (a whole number of 2352-byte frames) at `lba`. A command
     // the recorder rejects puts the sense line into the log of the events last given to
     // prepareDisc, startDisc or finishDisc.
-    virtual bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, Event const& cancel) = 0;
-    virtual bool finishDisc(BurnEvents& events, std::string& errorText, Event const& cancel) = 0;
+    virtual bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) = 0;
+    virtual bool finishDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) = 0;
 
     // The command operations the burn job and the main window use directly (virtual so that
     // tests can stand in for a recorder).
@@ -106,7 +110,7 @@ public:
     bool cdTextCapable { false };
 
     // What the driver learns from the disc and the burn.
-    Msf leadInStart;
+    disc::Msf leadInStart;
     int leadOutStart { 0 }; // set by the burn job once the last block is written
     int leadInLength { 0 };
     int leadOutLength { 0 };
@@ -125,19 +129,19 @@ protected:
     // Remembers the events of the running operation for the log lines of writeSectors.
     void useEvents(BurnEvents& events) { m_events = &events; }
     BurnEvents* events() const { return m_events; }
-    bool pause(std::chrono::milliseconds length, Event const& cancel);
+    bool pause(std::chrono::milliseconds length, core::Event const& cancel);
     // Where the disc formats' diagnostic texts go: the log of the running operation.
-    LogSink* diagnostics() { return &m_layoutLog; }
+    core::LogSink* diagnostics() { return &m_layoutLog; }
 
     // Sends `request` until the recorder stops answering NOT READY / long write in progress
     // (04/07, 04/08), pausing kBusyPause between tries.
-    Sent sendWhileBusy(ScsiRequest const& request, Event const& cancel);
+    Sent sendWhileBusy(scsi::ScsiRequest const& request, core::Event const& cancel);
     // The log line of a command the recorder rejected, to the events' log as an error line.
-    void logSense(SenseData const& sense);
+    void logSense(scsi::SenseData const& sense);
 
     // The first steps of both drivers' preparation: the write speed of speedIndex (message 109
     // when the recorder refuses it) and the disc information (message 110).
-    bool setSpeedAndReadDisc(std::string& errorText, Event const& cancel);
+    bool setSpeedAndReadDisc(std::string& errorText, core::Event const& cancel);
 
     // The command operations of both drivers.
     bool setSpeed(int factor);
@@ -159,26 +163,26 @@ protected:
     // encoded packs.
     enum class LayoutText { None, CdText };
     Status buildLayout(LayoutText text);
-    Toc const* layout() const { return m_toc.get(); }
-    CdTextEncoder const* cdTextEncoder() const { return m_cdTextEncoder.get(); }
+    disc::Toc const* layout() const { return m_toc.get(); }
+    disc::CdTextEncoder const* cdTextEncoder() const { return m_cdTextEncoder.get(); }
 
     // Polls TEST UNIT READY while the recorder reports NOT READY, calling `eachRound` before
     // each pause. False when cancelled (no text) or when the recorder stays not ready for
     // kReadyChecks rounds (with a text).
-    bool waitWhileNotReady(std::string& errorText, Event const& cancel, std::function<void()> const& eachRound);
+    bool waitWhileNotReady(std::string& errorText, core::Event const& cancel, std::function<void()> const& eachRound);
     // SYNCHRONIZE CACHE: the recorder writes what it holds and closes the disc.
-    bool synchronizeCache(std::string& errorText, Event const& cancel);
+    bool synchronizeCache(std::string& errorText, core::Event const& cancel);
     // Ejects the disc; after a simulation loads it again for the real burn.
     void ejectAfterBurn();
 
     // One buffer of kFramesPerWrite silent frames.
     static std::uint8_t const* silence();
 
-    SCSIDriver98* m_transport { nullptr };
+    scsi::SCSIDriver98* m_transport { nullptr };
 
 private:
     // Hands the layout's diagnostic texts to the log of the running operation.
-    class EventsLog final : public LogSink {
+    class EventsLog final : public core::LogSink {
     public:
         explicit EventsLog(BaseDriver& driver) : m_driver(driver) { }
         void log(std::string_view text) override;
@@ -190,8 +194,8 @@ private:
     BurnEvents* m_events { nullptr };
     DriverPauses* m_pauses { nullptr };
     EventsLog m_layoutLog { *this };
-    std::unique_ptr<Toc> m_toc;
-    std::unique_ptr<CdTextEncoder> m_cdTextEncoder;
+    std::unique_ptr<disc::Toc> m_toc;
+    std::unique_ptr<disc::CdTextEncoder> m_cdTextEncoder;
 };
 
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace zd {
+namespace zd::burn {
 
 // What the recorder drivers and the burn job report while a disc is written. The burn dialog,
 // the command line and the tests implement it; calls come from the burn worker thread.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zd {
+namespace zd::burn {
 
-CdTextLeadIn::CdTextLeadIn(std::span<PwSubChannel96 const> blocks, int leadInLength)
+CdTextLeadIn::CdTextLeadIn(std::span<disc::PwSubChannel96 const> blocks, int leadInLength)
     : m_blocks(blocks)
     , m_leadInLength(std::max(0, leadInLength))
     , m_buffer(static_cast<std::size_t>(kSectorsPerWrite) * kBlockBytes)

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::burn {
 
 // The CD-TEXT of a session-at-once burn travels in the R-W sub-channel of the lead-in: one
 // 96-byte block per lead-in sector, the encoder's blocks repeated from the first in a cycle for
@@ -16,7 +16,7 @@ class CdTextLeadIn {
 public:
     // Sectors per WRITE(10): at most 266 blocks of 96 bytes (25536 bytes).
     static constexpr int kSectorsPerWrite = 266;
-    static constexpr int kBlockBytes = PwSubChannel96::kLength;
+    static constexpr int kBlockBytes = disc::PwSubChannel96::kLength;
 
     struct Write {
         int lba { 0 };
@@ -25,7 +25,7 @@ public:
     };
 
     // `blocks` (not empty) must outlive this object.
-    CdTextLeadIn(std::span<PwSubChannel96 const> blocks, int leadInLength);
+    CdTextLeadIn(std::span<disc::PwSubChannel96 const> blocks, int leadInLength);
 
     bool done() const { return m_written >= m_leadInLength; }
     int firstLba() const { return -m_leadInLength - 150; }
@@ -33,7 +33,7 @@ public:
     Write next();
 
 private:
-    std::span<PwSubChannel96 const> m_blocks;
+    std::span<disc::PwSubChannel96 const> m_blocks;
     int m_leadInLength { 0 };
     int m_written { 0 };
     std::vector<std::uint8_t> m_buffer;

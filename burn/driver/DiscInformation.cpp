@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace zd {
+namespace zd::burn {
 
 DiscInformation parseDiscInformation(std::span<std::uint8_t const> reply)
 {
@@ -16,14 +16,14 @@ DiscInformation parseDiscInformation(std::span<std::uint8_t const> reply)
     if (bytes[21] == 0xFF && bytes[22] == 0xFF && bytes[23] == 0xFF)
         info.capacityFrames = 0;
     else
-        info.capacityFrames = std::max(0, Msf { bytes[21], bytes[22], bytes[23] }.frames() - Msf::kLbaOffset);
+        info.capacityFrames = std::max(0, disc::Msf { bytes[21], bytes[22], bytes[23] }.frames() - disc::Msf::kLbaOffset);
 
     if (info.leadInStart.frames() < kLeadInAreaStartFrames) {
         info.leadInLength = 4500;
-        info.leadOutLength = Msf { 0, 30, 0 }.frames();
+        info.leadOutLength = disc::Msf { 0, 30, 0 }.frames();
     } else {
         info.leadInLength = kLeadInEndFrames - info.leadInStart.frames();
-        info.leadOutLength = Msf { 1, 30, 0 }.frames();
+        info.leadOutLength = disc::Msf { 1, 30, 0 }.frames();
     }
     return info;
 }

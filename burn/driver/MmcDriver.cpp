@@ -7,7 +7,7 @@
 #include "core/strings/Language.h"
 #include "scsi/transport/SCSIDriver98.h"
 
-namespace zd {
+namespace zd::burn {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr int kPregapFramesPerWrite = 10;
 
 }
 
-bool MmcDriver::prepareDisc(BurnEvents& events, std::string& errorText, Event const& cancel)
+bool MmcDriver::prepareDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
 {
     useEvents(events);
     resetPreparation();
@@ -33,7 +33,7 @@ bool MmcDriver::prepareDisc(BurnEvents& events, std::string& errorText, Event co
     return !cancel.isSet();
 }
 
-bool MmcDriver::startDisc(BurnEvents& events, std::string& errorText, Event const& cancel)
+bool MmcDriver::startDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
 {
     useEvents(events);
     if (cancel.isSet())
@@ -43,7 +43,7 @@ bool MmcDriver::startDisc(BurnEvents& events, std::string& errorText, Event cons
         return false;
     }
     if (!setWriteParameters({ WriteType::SessionAtOnce, simulate, burnProof, 0 })) {
-        errorText = langString(116);
+        errorText = core::langString(116);
         return false;
     }
     // A test write leaves the laser off, so there is nothing to calibrate.
@@ -56,30 +56,30 @@ bool MmcDriver::startDisc(BurnEvents& events, std::string& errorText, Event cons
         return false;
     if (cdTextEncoder() && !writeCdTextLeadIn(cancel)) {
         if (!cancel.isSet())
-            errorText = langString(114);
+            errorText = core::langString(114);
         return false;
     }
     for (int lba = -kPregapFrames; lba < 0; lba += kPregapFramesPerWrite) {
         if (!writeSectors(lba, silence(), std::size_t { kPregapFramesPerWrite } * kAudioFrameBytes, cancel)) {
             if (!cancel.isSet())
-                errorText = langString(115);
+                errorText = core::langString(115);
             return false;
         }
     }
     return true;
 }
 
-bool MmcDriver::sendCueSheet(std::string& errorText, Event const& cancel)
+bool MmcDriver::sendCueSheet(std::string& errorText, core::Event const& cancel)
 {
-    auto sheet = buildMmcCueSheet(*layout(), cdTextEncoder() ? LeadInRw::CdTextFromHost : LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(*layout(), cdTextEncoder() ? disc::LeadInRw::CdTextFromHost : disc::LeadInRw::ByRecorder);
     if (!sheet.ok()) {
         errorText = sheet.error().text;
         return false;
     }
     if (sheet->empty())
         return true;
-    auto bytes = cueSheetBytes(*sheet);
-    switch (sendWhileBusy(ScsiRequest::writing(sendCueSheetCdb(static_cast<int>(bytes.size())), bytes), cancel)) {
+    auto bytes = disc::cueSheetBytes(*sheet);
+    switch (sendWhileBusy(scsi::ScsiRequest::writing(sendCueSheetCdb(static_cast<int>(bytes.size())), bytes), cancel)) {
     case Sent::Done:
         return true;
     case Sent::Cancelled:
@@ -90,24 +90,24 @@ bool MmcDriver::sendCueSheet(std::string& errorText, Event const& cancel)
         break;
     }
     // Without the cue sheet the recorder takes no data: nothing would follow but failed writes.
-    errorText = langString(112);
+    errorText = core::langString(112);
     return false;
 }
 
-bool MmcDriver::writeCdTextLeadIn(Event const& cancel)
+bool MmcDriver::writeCdTextLeadIn(core::Event const& cancel)
 {
     CdTextLeadIn leadIn(cdTextEncoder()->subChannelBlocks(), leadInLength);
     while (!leadIn.done()) {
         if (cancel.isSet())
             return false;
         auto write = leadIn.next();
-        if (sendWhileBusy(ScsiRequest::writing(write10Cdb(write.lba, write.sectors), write.data), cancel) != Sent::Done)
+        if (sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(write.lba, write.sectors), write.data), cancel) != Sent::Done)
             return false;
     }
     return true;
 }
 
-bool MmcDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t length, Event const& cancel)
+bool MmcDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel)
 {
     if (cancel.isSet())
         return false;
@@ -116,10 +116,10 @@ bool MmcDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t leng
     if (!data || length % kAudioFrameBytes != 0 || length / kAudioFrameBytes > 0xFFFF)
         return false;
     auto sectors = static_cast<int>(length / kAudioFrameBytes);
-    return sendWhileBusy(ScsiRequest::writing(write10Cdb(lba, sectors), { data, length }), cancel) == Sent::Done;
+    return sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(lba, sectors), { data, length }), cancel) == Sent::Done;
 }
 
-bool MmcDriver::finishDisc(BurnEvents& events, std::string& errorText, Event const& cancel)
+bool MmcDriver::finishDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
 {
     useEvents(events);
     if (cancel.isSet())

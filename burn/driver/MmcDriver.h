@@ -2,7 +2,7 @@
 
 #include "burn/driver/BaseDriver.h"
 
-namespace zd {
+namespace zd::burn {
 
 // The session-at-once driver: the recorder makes the lead-in, the pre-gap sub-channel and the
 // lead-out from the cue sheet; the host sends the audio, the first pre-gap's silence and, for
@@ -10,19 +10,19 @@ namespace zd {
 class MmcDriver final : public BaseDriver {
 public:
     // Speed, disc information, the layout and its CD-TEXT. "Please wait..." while it runs.
-    bool prepareDisc(BurnEvents& events, std::string& errorText, Event const& cancel) override;
+    bool prepareDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) override;
     // Write parameters (session at once), power calibration unless simulating, the cue sheet,
     // the CD-TEXT lead-in when asked for, and the 150 silent frames before track 1.
-    bool startDisc(BurnEvents& events, std::string& errorText, Event const& cancel) override;
-    bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, Event const& cancel) override;
+    bool startDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) override;
+    bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) override;
     // Waits for the recorder, flushes its cache (it writes the lead-out) and ejects.
-    bool finishDisc(BurnEvents& events, std::string& errorText, Event const& cancel) override;
+    bool finishDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) override;
 
     std::string name() const override { return "MMC"; }
 
 private:
-    bool sendCueSheet(std::string& errorText, Event const& cancel);
-    bool writeCdTextLeadIn(Event const& cancel);
+    bool sendCueSheet(std::string& errorText, core::Event const& cancel);
+    bool writeCdTextLeadIn(core::Event const& cancel);
 };
 
 }

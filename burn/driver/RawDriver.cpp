@@ -10,12 +10,12 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::burn {
 
 RawDriver::RawDriver() = default;
 RawDriver::~RawDriver() = default;
 
-bool RawDriver::prepareDisc(BurnEvents& events, std::string& errorText, Event const& cancel)
+bool RawDriver::prepareDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
 {
     useEvents(events);
     resetPreparation();
@@ -27,12 +27,12 @@ bool RawDriver::prepareDisc(BurnEvents& events, std::string& errorText, Event co
     // A disc that reports no lead-in start gets the shortest lead-in; it has to end where the
     // program area begins, or the sector addresses of lead-in and program area would not join.
     if (leadInStart.frames() < kLeadInAreaStartFrames)
-        leadInStart = Msf::fromFrames(kLeadInEndFrames - leadInLength);
+        leadInStart = disc::Msf::fromFrames(kLeadInEndFrames - leadInLength);
     if (cancel.isSet())
         return false;
 
     if (!chooseSubChannel()) {
-        errorText = langString(116);
+        errorText = core::langString(116);
         return false;
     }
     if (!simulate)
@@ -44,16 +44,16 @@ bool RawDriver::prepareDisc(BurnEvents& events, std::string& errorText, Event co
         frames.push_back(track.frames);
         pregaps.push_back(track.pregap);
     }
-    auto sheet = buildRawCueSheet(frames, pregaps);
+    auto sheet = disc::buildRawCueSheet(frames, pregaps);
     if (!sheet.ok()) {
         diagnostics()->log(sheet.error().text);
-        errorText = langString(111);
+        errorText = core::langString(111);
         return false;
     }
-    m_pqEncoder = std::make_unique<PqChannelEncoder>(diagnostics());
-    auto prototype = SubChannel::create(m_format, QMode::Position);
-    if (!m_pqEncoder->setCueSheet(*prototype, 0, cueSheetBytes(*sheet), leadInStart)) {
-        errorText = langString(112);
+    m_pqEncoder = std::make_unique<disc::PqChannelEncoder>(diagnostics());
+    auto prototype = disc::SubChannel::create(m_format, disc::QMode::Position);
+    if (!m_pqEncoder->setCueSheet(*prototype, 0, disc::cueSheetBytes(*sheet), leadInStart)) {
+        errorText = core::langString(112);
         return false;
     }
     m_firstLeadInAddress = m_pqEncoder->firstLeadInAddress();
@@ -84,7 +84,7 @@ bool RawDriver::chooseSubChannel()
         order = { dbt::kRawPw96, dbt::kRawPwPacked, dbt::kRawPq16 };
     for (int type : order) {
         if (setWriteParameters({ WriteType::Raw, simulate, burnProof, type })) {
-            m_format = type == dbt::kRawPq16 ? SubChannelFormat::Pq16 : SubChannelFormat::Pw96;
+            m_format = type == dbt::kRawPq16 ? disc::SubChannelFormat::Pq16 : disc::SubChannelFormat::Pw96;
             return true;
         }
     }
@@ -93,7 +93,7 @@ bool RawDriver::chooseSubChannel()
 
 bool RawDriver::prepareCdText(std::string& errorText)
 {
-    bool withText = writeCdText && m_format == SubChannelFormat::Pw96;
+    bool withText = writeCdText && m_format == disc::SubChannelFormat::Pw96;
     if (writeCdText && !withText && events())
         events()->logLine("The recorder takes only 16 bytes of sub-channel per sector in raw mode, which leave no room "
                           "for CD-TEXT: the disc is written without it.",
@@ -105,7 +105,7 @@ bool RawDriver::prepareCdText(std::string& errorText)
     return true;
 }
 
-bool RawDriver::writeSilence(int firstLba, int frames, Event const& cancel, std::function<void(int)> const& afterChunk)
+bool RawDriver::writeSilence(int firstLba, int frames, core::Event const& cancel, std::function<void(int)> const& afterChunk)
 {
     for (int done = 0; done < frames;) {
         int chunk = std::min(kFramesPerWrite, frames - done);
@@ -117,7 +117,7 @@ bool RawDriver::writeSilence(int firstLba, int frames, Event const& cancel, std:
     return true;
 }
 
-bool RawDriver::startDisc(BurnEvents& events, std::string& errorText, Event const& cancel)
+bool RawDriver::startDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
 {
     useEvents(events);
     if (cancel.isSet())
@@ -133,9 +133,9 @@ bool RawDriver::startDisc(BurnEvents& events, std::string& errorText, Event cons
         numerator += static_cast<long>(chunk) * 1000;
         events.leadInProgress(numerator, total);
     };
-    if (!writeSilence(leadInStart.frames() - PqChannelEncoder::kLeadInLbaOffset, frames, cancel, progress)) {
+    if (!writeSilence(leadInStart.frames() - disc::PqChannelEncoder::kLeadInLbaOffset, frames, cancel, progress)) {
         if (!cancel.isSet())
-            errorText = langString(114);
+            errorText = core::langString(114);
         return false;
     }
     events.leadInProgress(1000, 1);
@@ -155,12 +155,12 @@ void RawDriver::addCdTextRw(int firstAddress, int sectors)
             continue;
         std::uint8_t const* rw = blocks[static_cast<std::size_t>(n) % blocks.size()].data();
         std::uint8_t* subChannel = m_rawBuffer.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(m_blockSize) + kAudioFrameBytes;
-        for (int k = 0; k < PwSubChannel96::kLength; ++k)
+        for (int k = 0; k < disc::PwSubChannel96::kLength; ++k)
             subChannel[k] |= rw[k] & 0x3F;
     }
 }
 
-bool RawDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t length, Event const& cancel)
+bool RawDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel)
 {
     if (cancel.isSet())
         return false;
@@ -178,14 +178,14 @@ bool RawDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t leng
         }
         addCdTextRw(lba + done, chunk);
         auto raw = std::span<std::uint8_t const>(m_rawBuffer).first(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(m_blockSize));
-        if (sendWhileBusy(ScsiRequest::writing(write10Cdb(lba + done, chunk), raw), cancel) != Sent::Done)
+        if (sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(lba + done, chunk), raw), cancel) != Sent::Done)
             return false;
         done += chunk;
     }
     return true;
 }
 
-bool RawDriver::finishDisc(BurnEvents& events, std::string& errorText, Event const& cancel)
+bool RawDriver::finishDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
 {
     useEvents(events);
     if (cancel.isSet())
@@ -198,7 +198,7 @@ bool RawDriver::finishDisc(BurnEvents& events, std::string& errorText, Event con
     };
     if (!writeSilence(leadOutStart, leadOutLength, cancel, progress)) {
         if (!cancel.isSet())
-            errorText = langString(113);
+            errorText = core::langString(113);
         return false;
     }
     events.flushingCache();

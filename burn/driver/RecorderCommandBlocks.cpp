@@ -1,53 +1,53 @@
 #include "burn/driver/RecorderCommandBlocks.h"
 
-namespace zd {
+namespace zd::burn {
 
 using namespace mmc;
 
-Cdb modeSelect10Cdb(int parameterLength)
+scsi::Cdb modeSelect10Cdb(int parameterLength)
 {
-    Cdb cdb(10);
+    scsi::Cdb cdb(10);
     cdb.bytes[0] = kModeSelect10;
     cdb.bytes[1] = 0x10; // PF: the pages follow the standard page format
     cdb.putBigEndian(7, static_cast<std::uint32_t>(parameterLength), 2);
     return cdb;
 }
 
-Cdb synchronizeCacheCdb()
+scsi::Cdb synchronizeCacheCdb()
 {
-    Cdb cdb(10);
+    scsi::Cdb cdb(10);
     cdb.bytes[0] = kSynchronizeCache;
     return cdb;
 }
 
-Cdb readDiscInformationCdb()
+scsi::Cdb readDiscInformationCdb()
 {
-    Cdb cdb(10);
+    scsi::Cdb cdb(10);
     cdb.bytes[0] = kReadDiscInformation;
     cdb.putBigEndian(7, kDiscInformationLength, 2);
     return cdb;
 }
 
-Cdb setCdSpeedCdb(std::uint16_t writeSpeedKbps)
+scsi::Cdb setCdSpeedCdb(std::uint16_t writeSpeedKbps)
 {
-    Cdb cdb(12);
+    scsi::Cdb cdb(12);
     cdb.bytes[0] = kSetCdSpeed;
     cdb.putBigEndian(2, 0xFFFF, 2);
     cdb.putBigEndian(4, writeSpeedKbps, 2);
     return cdb;
 }
 
-Cdb sendOpcCdb()
+scsi::Cdb sendOpcCdb()
 {
-    Cdb cdb(10);
+    scsi::Cdb cdb(10);
     cdb.bytes[0] = kSendOpcInformation;
     cdb.bytes[1] = 0x01;
     return cdb;
 }
 
-Cdb readTrackInformationCdb()
+scsi::Cdb readTrackInformationCdb()
 {
-    Cdb cdb(10);
+    scsi::Cdb cdb(10);
     cdb.bytes[0] = kReadTrackInformation;
     cdb.bytes[1] = 0x01; // address type 1: the field holds a logical track number
     cdb.putBigEndian(2, 0xFF, 4);
@@ -55,17 +55,17 @@ Cdb readTrackInformationCdb()
     return cdb;
 }
 
-Cdb sendCueSheetCdb(int length)
+scsi::Cdb sendCueSheetCdb(int length)
 {
-    Cdb cdb(10);
+    scsi::Cdb cdb(10);
     cdb.bytes[0] = kSendCueSheet;
     cdb.putBigEndian(6, static_cast<std::uint32_t>(length), 3);
     return cdb;
 }
 
-Cdb write10Cdb(int lba, int sectors)
+scsi::Cdb write10Cdb(int lba, int sectors)
 {
-    Cdb cdb(10);
+    scsi::Cdb cdb(10);
     cdb.bytes[0] = kWrite10;
     cdb.putBigEndian(2, static_cast<std::uint32_t>(lba), 4);
     cdb.putBigEndian(7, static_cast<std::uint32_t>(sectors), 2);

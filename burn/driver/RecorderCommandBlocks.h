@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace zd {
+namespace zd::burn {
 
 // The command blocks only a recorder needs, laid out as MMC gives them (multi-byte fields
 // big-endian). The reading and tray commands come from scsi/transport/CommandBlocks.h.
@@ -30,19 +30,19 @@ inline constexpr int kWriteParametersLength = 56;
 }
 
 // MODE SELECT(10) with PF set for a parameter list of `parameterLength` bytes.
-Cdb modeSelect10Cdb(int parameterLength);
-Cdb synchronizeCacheCdb();
-Cdb readDiscInformationCdb();
+scsi::Cdb modeSelect10Cdb(int parameterLength);
+scsi::Cdb synchronizeCacheCdb();
+scsi::Cdb readDiscInformationCdb();
 // SET CD SPEED: the highest read speed, and `writeSpeedKbps` (0xFFFF asks for the maximum).
-Cdb setCdSpeedCdb(std::uint16_t writeSpeedKbps);
+scsi::Cdb setCdSpeedCdb(std::uint16_t writeSpeedKbps);
 // SEND OPC INFORMATION with DoOPC: the recorder calibrates its laser power on the disc.
-Cdb sendOpcCdb();
+scsi::Cdb sendOpcCdb();
 // READ TRACK INFORMATION of the incomplete track (logical track number 0xFF).
-Cdb readTrackInformationCdb();
+scsi::Cdb readTrackInformationCdb();
 // SEND CUE SHEET of `length` bytes (24-bit field).
-Cdb sendCueSheetCdb(int length);
+scsi::Cdb sendCueSheetCdb(int length);
 // WRITE(10) of `sectors` sectors at `lba`; negative addresses (lead-in, pre-gap) go as their
 // 32-bit two's complement.
-Cdb write10Cdb(int lba, int sectors);
+scsi::Cdb write10Cdb(int lba, int sectors);
 
 }

@@ -3,12 +3,12 @@
 #include "burn/driver/MmcDriver.h"
 #include "burn/driver/RawDriver.h"
 
-namespace zd {
+namespace zd::burn {
 
-std::unique_ptr<BaseDriver> createRecorderDriver(RecorderDriverHolder const& holder)
+std::unique_ptr<BaseDriver> createRecorderDriver(scsi::RecorderDriverHolder const& holder)
 {
     std::unique_ptr<BaseDriver> driver;
-    if (holder.kind == RecorderDriverKind::Raw)
+    if (holder.kind == scsi::RecorderDriverKind::Raw)
         driver = std::make_unique<RawDriver>();
     else
         driver = std::make_unique<MmcDriver>();

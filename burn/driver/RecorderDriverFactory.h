@@ -5,10 +5,10 @@
 
 #include <memory>
 
-namespace zd {
+namespace zd::burn {
 
 // The driver of the recorder's kind, attached to the holder's transport and with its CD-TEXT
 // capability.
-std::unique_ptr<BaseDriver> createRecorderDriver(RecorderDriverHolder const& holder);
+std::unique_ptr<BaseDriver> createRecorderDriver(scsi::RecorderDriverHolder const& holder);
 
 }

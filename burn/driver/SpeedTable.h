@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zd {
+namespace zd::burn {
 
 // The six write speeds the user chooses from (the setting BurnSpeed indexes them): 1x, 2x, 4x,
 // 8x, 12x and the recorder's maximum.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::burn {
 
 void applyWriteParameters(std::vector<std::uint8_t>& page, WriteParameterChoice const& choice)
 {
@@ -24,7 +24,7 @@ void applyWriteParameters(std::vector<std::uint8_t>& page, WriteParameterChoice 
     page[8] = 0;
 }
 
-std::vector<std::uint8_t> modeSelectParameters(ModePage const& page)
+std::vector<std::uint8_t> modeSelectParameters(scsi::ModePage const& page)
 {
     auto header = page.header;
     // The mode data length is reserved in MODE SELECT, bytes 4-5 too, and no block descriptor

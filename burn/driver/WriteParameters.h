@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zd {
+namespace zd::burn {
 
 // How the recorder is told to write: the fields of mode page 5 (write parameters, MMC) that the
 // drivers set. The rest of the page stays as the recorder reported it.
@@ -35,6 +35,6 @@ void applyWriteParameters(std::vector<std::uint8_t>& page, WriteParameterChoice 
 // The MODE SELECT(10) parameter list that writes `page` back: the header as read with the mode
 // data length, the reserved bytes 4-5 and the block descriptor length cleared, then the page
 // (page length byte + 2 bytes; a page shorter than that is padded with zeros).
-std::vector<std::uint8_t> modeSelectParameters(ModePage const& page);
+std::vector<std::uint8_t> modeSelectParameters(scsi::ModePage const& page);
 
 }

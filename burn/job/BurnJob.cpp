@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::burn {
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr auto kFeedRoomPoll = 100ms;
 }
 
 // Carries the feeds' and the scan's reports into the job.
-class BurnJob::FeedReports final : public FeedEvents {
+class BurnJob::FeedReports final : public audio::FeedEvents {
 public:
     FeedReports(BurnJob& job, std::uint64_t scanDenominator) : m_job(job), m_denominator(scanDenominator) { }
     void progress(std::uint64_t bytesDone) override { m_job.m_events.scanProgress(bytesDone, m_denominator); }
@@ -45,7 +45,7 @@ int permille(std::uint64_t numerator, std::uint64_t denominator)
     return static_cast<int>(std::min<std::uint64_t>(value, 1000));
 }
 
-std::string permilleText(int value) { return text::format("%d.%d%%", value / 10, value % 10); }
+std::string permilleText(int value) { return core::text::format("%d.%d%%", value / 10, value % 10); }
 
 BurnJob::BurnJob(BaseDriver& driver, std::vector<BurnTrack> tracks, BurnSettings settings, BurnJobEvents& events)
     : m_driver(driver)
@@ -72,7 +72,7 @@ std::string BurnJob::trackCountProblem() const
 {
     if (m_tracks.size() <= static_cast<std::size_t>(BaseDriver::kMaxTracks))
         return {};
-    return text::format("An audio CD holds at most %d tracks; %zu are checked. Uncheck some of them and burn the rest on another disc.",
+    return core::text::format("An audio CD holds at most %d tracks; %zu are checked. Uncheck some of them and burn the rest on another disc.",
         BaseDriver::kMaxTracks, m_tracks.size());
 }
 
@@ -80,7 +80,7 @@ DiscCheckResult BurnJob::checkDisc(BurnQuestions& questions)
 {
     if (auto problem = trackCountProblem(); !problem.empty())
         return { DiscCheckResult::Outcome::Failed, problem, 0 };
-    return zd::checkDisc(m_driver, m_totalBytes, questions);
+    return zd::burn::checkDisc(m_driver, m_totalBytes, questions);
 }
 
 BurnState BurnJob::state() const
@@ -126,12 +126,12 @@ void BurnJob::start()
 
 void BurnJob::scanThread()
 {
-    std::vector<NormalizeTrack> scan;
+    std::vector<audio::NormalizeTrack> scan;
     for (auto const& track : m_tracks)
         scan.push_back({ track.path, track.peak, track.skipGain, track.scanned });
     std::uint64_t done = 0;
-    FeedResult result = normalizePass(scan, m_settings.levels, done, m_cancel, *m_feedReports, m_settings.resyncLimit);
-    if (result != FeedResult::Done)
+    audio::FeedResult result = audio::normalizePass(scan, m_settings.levels, done, m_cancel, *m_feedReports, m_settings.resyncLimit);
+    if (result != audio::FeedResult::Done)
         return;
     for (std::size_t i = 0; i < m_tracks.size(); ++i) {
         m_tracks[i].peak = scan[i].peak;
@@ -156,26 +156,26 @@ void BurnJob::startWriting()
 
 void BurnJob::feedThread()
 {
-    FeedTarget target { m_queue, m_cancel, *m_feedReports };
+    audio::FeedTarget target { m_queue, m_cancel, *m_feedReports };
     for (auto const& track : m_tracks) {
-        NormalizeTrack levels { track.path, track.peak, track.skipGain, true };
-        TrackGain gain = trackGain(levels, m_settings.normalize, m_settings.levels);
-        FeedResult result = FeedResult::Done;
-        switch (trackKindOf(track.path)) {
-        case TrackKind::Wav:
-            result = burnFeedWav(track.path, gain, target);
+        audio::NormalizeTrack levels { track.path, track.peak, track.skipGain, true };
+        audio::TrackGain gain = audio::trackGain(levels, m_settings.normalize, m_settings.levels);
+        audio::FeedResult result = audio::FeedResult::Done;
+        switch (core::trackKindOf(track.path)) {
+        case core::TrackKind::Wav:
+            result = audio::burnFeedWav(track.path, gain, target);
             break;
-        case TrackKind::Mpeg:
-            result = burnFeedMp3(track.path, gain, target, m_settings.resyncLimit);
+        case core::TrackKind::Mpeg:
+            result = audio::burnFeedMp3(track.path, gain, target, m_settings.resyncLimit);
             break;
-        case TrackKind::Unsupported:
+        case core::TrackKind::Unsupported:
             break;
         }
-        if (result != FeedResult::Done)
+        if (result != audio::FeedResult::Done)
             return;
     }
     if (m_queue.waitForRoom(m_cancel, kFeedRoomPoll))
-        m_queue.push(PcmBlock::make(BlockKind::JobEnd));
+        m_queue.push(audio::PcmBlock::make(audio::BlockKind::JobEnd));
 }
 
 void BurnJob::fillDriver()
@@ -197,23 +197,23 @@ void BurnJob::fillDriver()
 void BurnJob::burnThread()
 {
     struct Done {
-        Event& event;
+        core::Event& event;
         ~Done() { event.set(); }
     } done { m_burnDone };
     fillDriver();
-    m_events.logLine(langString(m_settings.simulate ? 309 : 310), false);
+    m_events.logLine(core::langString(m_settings.simulate ? 309 : 310), false);
 
     // Some failures leave no text of their own (they logged the drive's sense line): the stage
     // they happened in names them.
     std::string errorText;
     if (!m_driver.prepareDisc(m_events, errorText, m_cancel)) {
         if (!m_cancel.isSet())
-            fail(errorText.empty() ? langString(157) : errorText);
+            fail(errorText.empty() ? core::langString(157) : errorText);
         return;
     }
     if (!m_driver.startDisc(m_events, errorText, m_cancel)) {
         if (!m_cancel.isSet())
-            fail(errorText.empty() ? langString(114) : errorText);
+            fail(errorText.empty() ? core::langString(114) : errorText);
         return;
     }
     m_events.stageChanged(BurnStage::TrackData);
@@ -226,10 +226,10 @@ void BurnJob::burnThread()
         auto block = m_queue.pop(kEmptyQueuePoll);
         if (!block)
             continue;
-        if (block->kind != BlockKind::JobEnd) {
+        if (block->kind != audio::BlockKind::JobEnd) {
             if (!writer.write(*block)) {
                 if (!m_cancel.isSet())
-                    fail(langString(115));
+                    fail(core::langString(115));
                 return;
             }
             continue;
@@ -239,14 +239,14 @@ void BurnJob::burnThread()
         m_events.stageChanged(BurnStage::Closing);
         if (!m_driver.finishDisc(m_events, errorText, m_cancel)) {
             if (!m_cancel.isSet())
-                fail(errorText.empty() ? langString(113) : errorText);
+                fail(errorText.empty() ? core::langString(113) : errorText);
             return;
         }
-        m_events.logLine(langString(m_settings.simulate ? 311 : 312), false);
+        m_events.logLine(core::langString(m_settings.simulate ? 311 : 312), false);
         m_events.closingProgress(1000, 1);
         if (moveTo(BurnState::Success, { BurnState::Burning })) {
             m_recorderIdle.set();
-            m_events.succeeded(langString(m_settings.simulate ? 173 : 172), successDetails());
+            m_events.succeeded(core::langString(m_settings.simulate ? 173 : 172), successDetails());
         }
         return;
     }
@@ -255,7 +255,7 @@ void BurnJob::burnThread()
 std::string BurnJob::successDetails() const
 {
     auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
-    return langFormat(164, static_cast<int>(m_tracks.size()), static_cast<int>(m_totalBytes / 10584000),
+    return core::langFormat(164, static_cast<int>(m_tracks.size()), static_cast<int>(m_totalBytes / 10584000),
         static_cast<int>((m_totalBytes / 176400) % 60), static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
 }
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace zd {
+namespace zd::burn {
 
 // One burn of a layout: the checks before writing, then up to four threads: the scan thread
 // (normalization), the feed thread (every track to one-second blocks of CD audio), the burn
@@ -47,7 +47,7 @@ public:
     std::vector<BurnTrack> const& tracks() const { return m_tracks; }
     std::uint64_t totalBytes() const { return m_totalBytes; }
     // Set while no thread of the job talks to the recorder.
-    Event& recorderIdle() { return m_recorderIdle; }
+    core::Event& recorderIdle() { return m_recorderIdle; }
 
 private:
     class FeedReports;
@@ -72,10 +72,10 @@ private:
     BurnJobEvents& m_events;
     std::uint64_t m_totalBytes { 0 };
 
-    PcmQueue m_queue;
-    Event m_cancel;
-    Event m_recorderIdle { Event::Initially::Set };
-    Event m_burnDone;
+    audio::PcmQueue m_queue;
+    core::Event m_cancel;
+    core::Event m_recorderIdle { core::Event::Initially::Set };
+    core::Event m_burnDone;
     std::unique_ptr<FeedReports> m_feedReports;
 
     mutable std::mutex m_mutex;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zd {
+namespace zd::burn {
 
 // The burn dialog's states.
 enum class BurnState { Parameters = 0, Scanning = 1, Burning = 2, Error = 3, Success = 4, Cancelled = 5 };

@@ -3,12 +3,12 @@
 #include "core/layout/LayoutEntry.h"
 #include "core/layout/LayoutText.h"
 
-namespace zd {
+namespace zd::burn {
 
-BurnTrack BurnTrack::fromEntry(LayoutEntry const& entry)
+BurnTrack BurnTrack::fromEntry(core::LayoutEntry const& entry)
 {
     BurnTrack track;
-    track.title = displayTitle(entry);
+    track.title = core::displayTitle(entry);
     track.artist = entry.artist;
     track.path = entry.path;
     track.size = entry.cdBytes;
@@ -19,7 +19,7 @@ BurnTrack BurnTrack::fromEntry(LayoutEntry const& entry)
     return track;
 }
 
-void BurnTrack::recordInto(LayoutEntry& entry) const
+void BurnTrack::recordInto(core::LayoutEntry& entry) const
 {
     entry.burnConverted = 1;
     entry.burnValue1 = peak;

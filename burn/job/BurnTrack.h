@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <string>
 
-namespace zd {
-
+namespace zd::core {
 struct LayoutEntry;
+}
+
+namespace zd::burn {
 
 // One track of a burn: the checked layout entry it comes from, with the normalization results
 // that go back into the entry when writing starts.
@@ -21,9 +23,9 @@ struct BurnTrack {
     bool skipGain { false };
     bool scanned { false };   // the peak is known: not scanned again
 
-    static BurnTrack fromEntry(LayoutEntry const& entry);
+    static BurnTrack fromEntry(core::LayoutEntry const& entry);
     // Records the peak, the skip flag and "scanned" in the entry (its three burn fields).
-    void recordInto(LayoutEntry& entry) const;
+    void recordInto(core::LayoutEntry& entry) const;
 };
 
 // The choices of a burn (the parameters page and the settings behind it).
@@ -31,7 +33,7 @@ struct BurnSettings {
     bool simulate { true };
     int speedIndex { 2 };        // BurnSpeed: 1, 2, 4, 8, 12, maximum
     bool normalize { true };
-    NormalizeOptions levels;
+    audio::NormalizeOptions levels;
     bool burnProof { false };
     bool checkBufferCapacity { false };
     bool writeCdText { false };  // the "Write CD Text On CD" box

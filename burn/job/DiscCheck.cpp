@@ -3,7 +3,7 @@
 #include "burn/job/BurnTrack.h"
 #include "core/strings/Language.h"
 
-namespace zd {
+namespace zd::burn {
 
 DiscCheckResult checkDisc(BaseDriver& driver, std::uint64_t totalBytes, BurnQuestions& questions)
 {
@@ -17,7 +17,7 @@ DiscCheckResult checkDisc(BaseDriver& driver, std::uint64_t totalBytes, BurnQues
         }
         bool blank = false;
         if (!driver.checkBlankDisc(blank, result.capacityFrames))
-            return { Outcome::Failed, langString(157), 0 };
+            return { Outcome::Failed, core::langString(157), 0 };
         if (blank)
             break;
         driver.loadOrEject(true);
@@ -26,7 +26,7 @@ DiscCheckResult checkDisc(BaseDriver& driver, std::uint64_t totalBytes, BurnQues
     }
 
     if (static_cast<std::uint64_t>(result.capacityFrames) * 2352 < totalBytes)
-        return { Outcome::Failed, langString(213), result.capacityFrames };
+        return { Outcome::Failed, core::langString(213), result.capacityFrames };
     std::uint64_t standard = result.capacityFrames < kEightyMinuteFrames ? kStandardBytes74 : kStandardBytes80;
     if (totalBytes > standard && !questions.overBurn())
         return { Outcome::Declined, {}, result.capacityFrames };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zd {
+namespace zd::burn {
 
 struct DiscCheckResult {
     enum class Outcome {

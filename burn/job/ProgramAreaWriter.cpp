@@ -4,12 +4,12 @@
 #include <array>
 #include <numeric>
 
-namespace zd {
+namespace zd::burn {
 
 namespace {
 
 constexpr int kFrameBytes = 2352;
-constexpr int kFramesPerBlock = kCdSecondBytes / kFrameBytes; // 75
+constexpr int kFramesPerBlock = audio::kCdSecondBytes / kFrameBytes; // 75
 // Every tenth write reports the track progress.
 constexpr int kWritesPerReport = 10;
 
@@ -17,7 +17,7 @@ std::array<std::uint8_t, ProgramAreaWriter::kFramesPerWrite * kFrameBytes> const
 
 }
 
-ProgramAreaWriter::ProgramAreaWriter(BaseDriver& driver, std::vector<int> trackFrames, Event const& cancel, BurnJobEvents& events)
+ProgramAreaWriter::ProgramAreaWriter(BaseDriver& driver, std::vector<int> trackFrames, core::Event const& cancel, BurnJobEvents& events)
     : m_driver(driver)
     , m_trackFrames(std::move(trackFrames))
     , m_cancel(cancel)
@@ -56,7 +56,7 @@ bool ProgramAreaWriter::writeSilence(int frames)
     return true;
 }
 
-bool ProgramAreaWriter::write(PcmBlock const& block)
+bool ProgramAreaWriter::write(audio::PcmBlock const& block)
 {
     if (m_track >= m_trackFrames.size())
         return true; // more blocks than tracks: nothing left to put them in
@@ -65,7 +65,7 @@ bool ProgramAreaWriter::write(PcmBlock const& block)
     auto const* bytes = reinterpret_cast<std::uint8_t const*>(block.samples.data());
     if (!writeFrames(bytes, audioFrames))
         return false;
-    if (block.kind != BlockKind::TrackEnd)
+    if (block.kind != audio::BlockKind::TrackEnd)
         return true;
     if (!writeSilence(trackFrames - m_position))
         return false;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zd {
+namespace zd::burn {
 
 // Writes the program area block by block in writes of at most 25 frames (58800 bytes): each
 // track gets exactly its length in frames. All of a track's audio is written: its last write
@@ -18,10 +18,10 @@ class ProgramAreaWriter {
 public:
     static constexpr int kFramesPerWrite = 25;
 
-    ProgramAreaWriter(BaseDriver& driver, std::vector<int> trackFrames, Event const& cancel, BurnJobEvents& events);
+    ProgramAreaWriter(BaseDriver& driver, std::vector<int> trackFrames, core::Event const& cancel, BurnJobEvents& events);
 
     // Writes one block of the current track. False when a write failed.
-    bool write(PcmBlock const& block);
+    bool write(audio::PcmBlock const& block);
 
     int nextLba() const { return m_nextLba; }
     std::uint64_t framesWritten() const { return m_written; }
@@ -33,7 +33,7 @@ private:
 
     BaseDriver& m_driver;
     std::vector<int> m_trackFrames;
-    Event const& m_cancel;
+    core::Event const& m_cancel;
     BurnJobEvents& m_events;
     std::size_t m_track { 0 };
     int m_position { 0 }; // frames of the current track written

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 

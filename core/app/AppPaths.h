@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace zd {
+namespace zd::core {
 
 // Where the program finds its read-only data and puts the files it writes.
 //

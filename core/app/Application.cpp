@@ -3,7 +3,7 @@
 #include "core/app/SystemLanguage.h"
 #include "core/ini/IniFile.h"
 
-namespace zd {
+namespace zd::core {
 
 Startup startUp(AppPaths paths)
 {

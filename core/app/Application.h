@@ -10,7 +10,7 @@
 #include <chrono>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 // The process-wide state that lives beside the settings: the device-idle event (set while no
 // worker talks to a drive) and the stop event that ends such workers.

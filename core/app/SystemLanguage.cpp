@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::core {
 
 // The three-letter upper-case language abbreviation ("ENU", "DEU", "FRA") of a POSIX locale
 // name such as "de_DE.UTF-8". "C", "POSIX" and empty names give "ENU".

@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-namespace zd {
+namespace zd::core {
 
 // What kind of thing went wrong; callers branch on this, users read `text`.
 enum class ErrorKind {
@@ -74,4 +74,13 @@ private:
 
 using Status = Result<void>;
 
+}
+
+// The result vocabulary is shared by every library of the engine, so it is named in the
+// enclosing namespace as well: each library writes Result<T> and Status without a prefix.
+namespace zd {
+using core::Error;
+using core::ErrorKind;
+using core::Result;
+using core::Status;
 }

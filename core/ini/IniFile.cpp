@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 

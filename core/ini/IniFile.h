@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 // An ini file with private-profile semantics: "[Section]" lines open sections, "key=value" lines
 // follow; section and key names match without regard to case; the first occurrence of a key wins.

@@ -1,6 +1,6 @@
 #include "core/layout/AddQueue.h"
 
-namespace zd {
+namespace zd::core {
 
 void AddQueue::push(AddRequest request)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 // A file waiting to be measured and added: every producer (Add Files, dropped files, playlists,
 // the import's finished tracks) queues one per file.

@@ -3,7 +3,7 @@
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 

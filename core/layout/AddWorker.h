@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-namespace zd {
+namespace zd::core {
 
 // The readers that turn a queued file into an entry (WAV from its chunk headers, MP3 by walking
 // its frames). Implemented over the audio probes; tests supply their own.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zd {
+namespace zd::core {
 
 // Bytes of CD audio (44100 Hz, 16-bit, stereo) per second; every track length is a whole number
 // of these.

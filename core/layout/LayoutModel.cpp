@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 
@@ -259,7 +259,7 @@ void LayoutModel::updateTotals()
         m_observer->totalsChanged(m_totals);
 }
 
-std::string LayoutModel::tocText() const { return zd::tocText(checkedEntries()); }
+std::string LayoutModel::tocText() const { return zd::core::tocText(checkedEntries()); }
 
 CapacityBar capacityBar(std::uint64_t seconds, int width)
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 // The columns of the track list.
 enum class LayoutColumn { Number, Title, Artist, Album, Length, Location };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 inline constexpr std::uint32_t kCdBytesPerMinute = 60 * kCdBytesPerSecond;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zd {
+namespace zd::core {
 
 std::string formatLogLine(std::string_view text, std::tm const& localTime)
 {

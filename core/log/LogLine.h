@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::core {
 
 // One line of the log window: "[hh:mm:ss]    text" and a CR LF, in local time.
 std::string formatLogLine(std::string_view text, std::tm const& localTime);

@@ -4,7 +4,7 @@
 #include "core/playlist/PlaylistReader.h"
 #include "core/playlist/PlaylistWriter.h"
 
-namespace zd {
+namespace zd::core {
 
 LayoutDocument::LayoutDocument(LayoutModel& layout, AddQueue& queue, DocumentDialogs& dialogs)
     : m_layout(layout)

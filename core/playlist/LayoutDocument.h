@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace zd {
+namespace zd::core {
 
 // The dialogs behind New, Open, Save and Save As, answered by the GUI or by a test.
 class DocumentDialogs {

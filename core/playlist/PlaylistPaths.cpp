@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::core {
 
 std::filesystem::path resolvePlaylistPath(std::filesystem::path const& playlist, std::string_view line)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::core {
 
 // Turns one playlist line or PLS "File" value into a file path. Backslashes become "/"; a path
 // that starts with "/" (or "\") is absolute; anything else, ".." lines included, is relative to

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 // The file paths a playlist names, in file order, resolved against the playlist's folder.
 // M3U: every line that is not empty, not a "#" comment and not an http:// or ftp:// address

@@ -6,7 +6,7 @@
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::core {
 
 std::string m3uText(std::vector<LayoutEntry const*> const& entries)
 {

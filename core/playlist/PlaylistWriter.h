@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 // The playlist texts of the layout's checked entries, byte for byte: LF line ends, the entry
 // names of playlistEntryName() and lengths in whole seconds.

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace zd {
+namespace zd::core {
 
 // Which texts a search text is looked for in (the All, Title and Artist buttons).
 enum class SearchField { All, Title, Artist, None };

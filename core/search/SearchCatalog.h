@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zd {
+namespace zd::core {
 
 struct SearchTags {
     std::string title;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace zd {
+namespace zd::core {
 
 struct AppPaths;
 

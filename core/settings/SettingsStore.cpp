@@ -3,7 +3,7 @@
 #include "core/ini/IniFile.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::core {
 
 SettingsStore::SettingsStore(AppPaths paths)
     : m_paths(std::move(paths))

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace zd {
+namespace zd::core {
 
 // Loads and saves the settings record from and to Zudevadud.ini.
 class SettingsStore {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-namespace zd {
+namespace zd::core {
 
 // One key of the settings file: where it lives, which field it fills, and whether the program
 // writes it back (keys not written keep whatever the user put in the file).

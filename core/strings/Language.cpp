@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace zd {
+namespace zd::core {
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zd {
+namespace zd::core {
 
 // One language file: every visible text can be replaced from it, section by section; whatever
 // it lacks falls back to the built-in English text.

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-namespace zd {
+namespace zd::core {
 
 // One built-in English text of the string table.
 struct StringEntry {

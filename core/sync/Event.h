@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace zd {
+namespace zd::core {
 
 // A manual-reset event: once set it stays set, waking every waiter, until reset. Used for stop
 // requests and for "idle"/"finished" signals between threads.

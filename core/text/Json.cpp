@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace zd::json {
+namespace zd::core::json {
 
 namespace {
 

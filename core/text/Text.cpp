@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace zd::text {
+namespace zd::core::text {
 
 std::string_view trim(std::string_view text)
 {

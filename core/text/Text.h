@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd::text {
+namespace zd::core::text {
 
 std::string_view trim(std::string_view text);
 std::string toLower(std::string_view text);

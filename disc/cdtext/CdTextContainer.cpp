@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 // The CD-TEXT items of the disc or of one track, sorted by block number and, within a block, by
 // pack type. The disc's container also keeps the language code of each block (-1 = block not

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 

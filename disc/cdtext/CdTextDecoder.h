@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 // Reading CD-TEXT back: from the lead-in's R-W blocks to packs, and from packs to texts. Used to
 // check what the encoder wrote and by a recorder emulation that receives the lead-in.

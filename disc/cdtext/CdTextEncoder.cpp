@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 
@@ -43,7 +43,7 @@ Status CdTextEncoder::encode()
         if (packs + kSizeInfoPacks > kMaxPacksPerBlock) {
             for (auto& blockPacks : m_blockPacks)
                 blockPacks.clear();
-            return Error::invalid(text::format("The CD-TEXT of block %d needs %d packs; a block holds at most %d. Shorten the titles and names.",
+            return Error::invalid(core::text::format("The CD-TEXT of block %d needs %d packs; a block holds at most %d. Shorten the titles and names.",
                 block, packs + kSizeInfoPacks, kMaxPacksPerBlock));
         }
     }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 class Toc;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace zd {
+namespace zd::disc {
 
 CdTextItem CdTextItem::latin1Text(int packType, int blockNumber, std::string_view latin1)
 {

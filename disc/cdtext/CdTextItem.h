@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 namespace cdtext {
 

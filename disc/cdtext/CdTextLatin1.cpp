@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::disc {
 
 // The texts of the layout are UTF-8, but CD-TEXT block 0 declares ISO 8859-1 (character code 0
 // in the size information), so every title and performer is converted before it becomes a pack:

@@ -2,7 +2,7 @@
 
 #include "disc/subchannel/Crc16.h"
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace zd {
+namespace zd::disc {
 
 // One 18-byte CD-TEXT pack: type, track (or piece index), sequence number, block and character
 // position, 12 data bytes and the CRC (Red Book / MMC CD-TEXT format).

@@ -1,6 +1,6 @@
 #include "disc/cdtext/CdTextRw.h"
 
-namespace zd {
+namespace zd::disc {
 
 std::array<std::uint8_t, kRwBlockBytes> rwSymbolsOf(std::span<CdTextPack const, kPacksPerRwBlock> packs)
 {

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 // Four packs (72 bytes) fill the R-W bits of one 96-byte sub-channel block: every three bytes
 // give four 6-bit symbols.

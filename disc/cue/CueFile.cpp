@@ -2,7 +2,7 @@
 
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 
@@ -80,7 +80,7 @@ Result<CueFile> parseCueFile(std::string_view text)
     CueFile cue;
     int lineNumber = 0;
     auto fail = [&](std::string what) {
-        return Error::format(text::format("CUE sheet line %d: ", lineNumber) + what, lineNumber);
+        return Error::format(core::text::format("CUE sheet line %d: ", lineNumber) + what, lineNumber);
     };
 
     std::size_t start = 0;
@@ -97,13 +97,13 @@ Result<CueFile> parseCueFile(std::string_view text)
         auto w = words(line);
         if (w.empty())
             continue;
-        std::string keyword = text::toLower(w[0]);
+        std::string keyword = core::text::toLower(w[0]);
         CueTrack* track = cue.tracks.empty() ? nullptr : &cue.tracks.back();
 
         if (keyword == "file") {
             if (w.size() < 3 || w[1].empty())
                 return fail("FILE needs a name and a type");
-            if (!text::equalsIgnoringCase(w[2], "BINARY"))
+            if (!core::text::equalsIgnoringCase(w[2], "BINARY"))
                 return fail("file type " + w[2] + " is not supported; images hold raw BINARY sectors");
             cue.files.push_back(w[1]);
         } else if (keyword == "track") {
@@ -115,20 +115,20 @@ Result<CueFile> parseCueFile(std::string_view text)
             if (!number)
                 return fail("track number " + w[1] + " is not 1 to 99");
             if (track && *number != track->number + 1)
-                return fail(text::format("track %d follows track %d", *number, track->number));
+                return fail(core::text::format("track %d follows track %d", *number, track->number));
             CueTrack next;
             next.number = *number;
             next.file = cue.files.size() - 1;
-            if (text::equalsIgnoringCase(w[2], "AUDIO")) {
+            if (core::text::equalsIgnoringCase(w[2], "AUDIO")) {
                 next.audio = true;
-            } else if (text::equalsIgnoringCase(w[2], "MODE1/2352") || text::equalsIgnoringCase(w[2], "MODE2/2352")) {
+            } else if (core::text::equalsIgnoringCase(w[2], "MODE1/2352") || core::text::equalsIgnoringCase(w[2], "MODE2/2352")) {
                 next.audio = false;
                 next.control = 0x04;
             } else {
                 return fail("track mode " + w[2] + " is not supported; images hold 2352-byte sectors");
             }
             if (track && track->index1 < 0)
-                return fail(text::format("track %d has no INDEX 01", track->number));
+                return fail(core::text::format("track %d has no INDEX 01", track->number));
             cue.tracks.push_back(std::move(next));
         } else if (keyword == "index") {
             if (!track)
@@ -151,13 +151,13 @@ Result<CueFile> parseCueFile(std::string_view text)
                 track->index1 = *time;
                 track->file = file;
             } else if (track->index1 < 0 || *time < track->index1) {
-                return fail(text::format("INDEX %02d before INDEX 01", *number));
+                return fail(core::text::format("INDEX %02d before INDEX 01", *number));
             }
         } else if (keyword == "flags") {
             if (!track)
                 return fail("FLAGS outside a track");
             for (std::size_t i = 1; i < w.size(); ++i) {
-                std::string flag = text::toLower(w[i]);
+                std::string flag = core::text::toLower(w[i]);
                 if (flag == "pre")
                     track->control |= 0x01;
                 else if (flag == "dcp")
@@ -181,14 +181,14 @@ Result<CueFile> parseCueFile(std::string_view text)
     if (cue.tracks.empty())
         return Error::format("The CUE sheet lists no track");
     if (cue.tracks.back().index1 < 0)
-        return Error::format(text::format("The CUE sheet's track %d has no INDEX 01", cue.tracks.back().number));
+        return Error::format(core::text::format("The CUE sheet's track %d has no INDEX 01", cue.tracks.back().number));
     for (std::size_t i = 1; i < cue.tracks.size(); ++i) {
         auto const& previous = cue.tracks[i - 1];
         auto const& track = cue.tracks[i];
         bool pauseInPreviousFile = track.index0 && track.index0File == previous.file;
         std::int32_t trackStart = pauseInPreviousFile ? *track.index0 : track.index1;
         if ((pauseInPreviousFile || track.file == previous.file) && trackStart <= previous.index1)
-            return Error::format(text::format("The CUE sheet's track %d starts before the end of track %d", track.number, previous.number));
+            return Error::format(core::text::format("The CUE sheet's track %d starts before the end of track %d", track.number, previous.number));
     }
     return cue;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 // One TRACK of a CUE sheet. Index times are sector counts from the start of the track's file.
 struct CueTrack {

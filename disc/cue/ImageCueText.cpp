@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <map>
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string cueText(std::string const& raw, bool latin1)
 std::string timeOf(int lba)
 {
     Msf time = Msf::fromFrames(std::max(lba, 0));
-    return text::format("%02d:%02d:%02d", time.minute, time.second, time.frame);
+    return core::text::format("%02d:%02d:%02d", time.minute, time.second, time.frame);
 }
 
 CdTextBlock const* chosenBlock(CdTextContent const& content)
@@ -99,7 +99,7 @@ std::string imageCueText(ImageLayout const& layout, std::string const& binName, 
         cue += "CDTEXTFILE \"" + cdTextName + "\"\n";
     cue += "FILE \"" + binName + "\" BINARY\n";
     for (auto const& track : layout.tracks) {
-        cue += text::format("  TRACK %02d AUDIO\n", track.number);
+        cue += core::text::format("  TRACK %02d AUDIO\n", track.number);
         if (auto flags = flagsOf(track.control); !flags.empty())
             cue += "    FLAGS" + flags + "\n";
         cue += line("    ", "TITLE", cdtext::kTitle, track.number);
@@ -113,7 +113,7 @@ std::string imageCueText(ImageLayout const& layout, std::string const& binName, 
             bool beforeFile = index.lba < 0 && (i + 1 == track.indexes.size() || track.indexes[i + 1].lba <= 0);
             if (beforeFile)
                 continue;
-            cue += text::format("    INDEX %02d ", index.number) + timeOf(index.lba) + "\n";
+            cue += core::text::format("    INDEX %02d ", index.number) + timeOf(index.lba) + "\n";
         }
     }
     return cue;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 // The CD-TEXT packs that R-W blocks of a lead-in carry: the packs whose CRC checks, each block and
 // sequence number once (the lead-in repeats them), in block and sequence order.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 // Where one index of a track begins on the recorded disc.
 struct ImageIndex {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 // One 8-byte entry of a disc-at-once cue sheet as MMC's SEND CUE SHEET defines it.
 struct CueEntry {

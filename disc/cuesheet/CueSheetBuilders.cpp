@@ -3,7 +3,7 @@
 #include "disc/cuesheet/Toc.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 
@@ -101,13 +101,13 @@ Result<CueSheet> buildMmcCueSheet(Toc const& toc, LeadInRw leadInRw)
 Result<CueSheet> buildRawCueSheet(std::span<int const> trackFrames, std::span<int const> trackPregap)
 {
     if (trackFrames.empty() || trackFrames.size() > static_cast<std::size_t>(kMaxTrack) || trackPregap.size() < trackFrames.size())
-        return Error::invalid(text::format("A disc holds 1 to 99 tracks, not %zu.", trackFrames.size()));
+        return Error::invalid(core::text::format("A disc holds 1 to 99 tracks, not %zu.", trackFrames.size()));
     long long total = 0;
     for (std::size_t i = 0; i < trackFrames.size(); ++i) {
         if (trackFrames[i] <= 0)
-            return Error::invalid(text::format("Track %zu has no frames.", i + 1));
+            return Error::invalid(core::text::format("Track %zu has no frames.", i + 1));
         if (i > 0 && (trackPregap[i] < 0 || trackPregap[i] >= trackFrames[i - 1]))
-            return Error::invalid(text::format("The pause before track %zu does not fit into track %zu.", i + 1, i));
+            return Error::invalid(core::text::format("The pause before track %zu does not fit into track %zu.", i + 1, i));
         total += trackFrames[i];
     }
     if (total + Msf::kLbaOffset >= 100 * Msf::kFramesPerMinute)

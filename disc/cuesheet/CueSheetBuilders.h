@@ -5,7 +5,7 @@
 
 #include <span>
 
-namespace zd {
+namespace zd::disc {
 
 class Toc;
 

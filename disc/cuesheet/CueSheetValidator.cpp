@@ -4,7 +4,7 @@
 #include "core/log/LogLine.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 
@@ -13,7 +13,7 @@ using namespace cue;
 // Walks the entries once; `fail` records the first broken rule.
 class CueSheetWalk {
 public:
-    CueSheetWalk(std::span<std::uint8_t const> bytes, LogSink* log)
+    CueSheetWalk(std::span<std::uint8_t const> bytes, core::LogSink* log)
         : m_bytes(bytes)
         , m_count(static_cast<int>(bytes.size() / kEntrySize))
         , m_log(log)
@@ -46,7 +46,7 @@ public:
                 i += 2;
                 break;
             default:
-                return fail(text::format("Illegal adr field at cue sheet entry: %d.", i), i);
+                return fail(core::text::format("Illegal adr field at cue sheet entry: %d.", i), i);
             }
         }
         if (!m_leadInSeen)
@@ -125,7 +125,7 @@ private:
 
     std::span<std::uint8_t const> m_bytes;
     int m_count { 0 };
-    LogSink* m_log { nullptr };
+    core::LogSink* m_log { nullptr };
     CueSheetSummary m_summary;
     std::optional<Error> m_error;
     bool m_catalogPair { false };
@@ -136,7 +136,7 @@ private:
 
 }
 
-Result<CueSheetSummary> validateCueSheet(std::span<std::uint8_t const> bytes, int discType, LogSink* log)
+Result<CueSheetSummary> validateCueSheet(std::span<std::uint8_t const> bytes, int discType, core::LogSink* log)
 {
     auto reject = [&](std::string text) -> Result<CueSheetSummary> {
         if (log)

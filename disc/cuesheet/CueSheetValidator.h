@@ -7,9 +7,11 @@
 #include <span>
 #include <string>
 
-namespace zd {
-
+namespace zd::core {
 class LogSink;
+}
+
+namespace zd::disc {
 
 // Disc types of the cue sheet's session: CD-DA/CD-ROM, CD-I, CD-ROM XA (MMC session format).
 namespace disctype {
@@ -33,6 +35,6 @@ struct CueSheetSummary {
 // Checks a cue sheet of `bytes` (8-byte entries) for disc type `discType` by the rules of MMC's
 // SEND CUE SHEET as the sub-channel encoder needs them. The first broken rule ends the check:
 // its text goes to `log` (when given) and into the error, whose position is the entry counter.
-Result<CueSheetSummary> validateCueSheet(std::span<std::uint8_t const> bytes, int discType, LogSink* log);
+Result<CueSheetSummary> validateCueSheet(std::span<std::uint8_t const> bytes, int discType, core::LogSink* log);
 
 }

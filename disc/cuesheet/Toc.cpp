@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 
@@ -34,22 +34,22 @@ Status Toc::appendTrack(TocTrack const& track)
         return Error::invalid("A disc holds at most 99 tracks.");
     int length = track.length.frames();
     if (!track.length.isValid() || length <= 0)
-        return Error::invalid(text::format("Track %d has no frames.", trackCount() + 1));
+        return Error::invalid(core::text::format("Track %d has no frames.", trackCount() + 1));
     if (!track.start.isValid() || track.start.frames() >= length)
-        return Error::invalid(text::format("The start of track %d lies outside the track.", trackCount() + 1));
+        return Error::invalid(core::text::format("The start of track %d lies outside the track.", trackCount() + 1));
     if (track.pregap < 0)
-        return Error::invalid(text::format("Track %d has a negative pause.", trackCount() + 1));
+        return Error::invalid(core::text::format("Track %d has a negative pause.", trackCount() + 1));
     if (static_cast<int>(track.indexMarks.size()) > TocTrack::kMaxIndexMarks)
-        return Error::invalid(text::format("Track %d has more than 98 index marks.", trackCount() + 1));
+        return Error::invalid(core::text::format("Track %d has more than 98 index marks.", trackCount() + 1));
     int previousMark = 0;
     for (Msf mark : track.indexMarks) {
         int offset = mark.frames();
         if (!mark.isValid() || offset <= previousMark || track.start.frames() + offset >= length)
-            return Error::invalid(text::format("An index mark of track %d lies outside the track or out of order.", trackCount() + 1));
+            return Error::invalid(core::text::format("An index mark of track %d lies outside the track or out of order.", trackCount() + 1));
         previousMark = offset;
     }
     if (track.hasIsrc() && !isValidIsrc(track.isrc))
-        return Error::invalid(text::format("The ISRC of track %d is not valid.", trackCount() + 1));
+        return Error::invalid(core::text::format("The ISRC of track %d is not valid.", trackCount() + 1));
 
     m_tracks.push_back(track);
     m_positions.clear();
@@ -82,11 +82,11 @@ void Toc::addCdTextItem(int trackNumber, CdTextItem item)
         added = m_tracks[trackNumber - 1].cdText.add(std::move(item));
     else {
         if (m_log)
-            m_log->log(text::format("addCdTextItem: Track %d is not available.", trackNumber));
+            m_log->log(core::text::format("addCdTextItem: Track %d is not available.", trackNumber));
         return;
     }
     if (!added && m_log)
-        m_log->log(text::format("addCdTextItem: pack type 0x%02X or block %d is not valid.", packType, block));
+        m_log->log(core::text::format("addCdTextItem: pack type 0x%02X or block %d is not valid.", packType, block));
 }
 
 }

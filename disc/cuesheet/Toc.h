@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-namespace zd {
-
+namespace zd::core {
 class LogSink;
+}
+
+namespace zd::disc {
 
 // Where a track lies in the program area, in frames from its start (LBA 0).
 struct TocTrackPosition {
@@ -27,7 +29,7 @@ public:
     static constexpr int kMaxTracks = 99;
 
     // `log` receives the diagnostic texts of `addCdTextItem`; it may be null.
-    explicit Toc(LogSink* log = nullptr) : m_log(log) { }
+    explicit Toc(core::LogSink* log = nullptr) : m_log(log) { }
 
     // Appends a copy of `track` and recomputes every position. Refuses a 100th track, a track of
     // no frames, an index 1 offset or index mark outside the track, more than 98 index marks, a
@@ -54,7 +56,7 @@ public:
     CdTextContainer const& cdText() const { return m_cdText; }
 
 private:
-    LogSink* m_log { nullptr };
+    core::LogSink* m_log { nullptr };
     std::vector<TocTrack> m_tracks;
     std::vector<TocTrackPosition> m_positions;
     int m_lengthFrames { 0 };

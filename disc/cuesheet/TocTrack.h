@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 enum class TocTrackType {
     Audio = 0,

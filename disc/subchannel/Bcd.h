@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace zd::bcd {
+namespace zd::disc::bcd {
 
 // 0-99 as two binary-coded decimal digits. Other values are stored as the byte they are, which
 // is how the Q sub-channel writes the lead-out track 0xAA and the points 0xA0-0xA2.

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 

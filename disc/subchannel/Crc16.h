@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-namespace zd {
+namespace zd::disc {
 
 // CRC-16 with the CCITT polynomial x^16 + x^12 + x^5 + 1 (0x1021), initial value 0, no
 // reflection, no final inversion: the check word of the Q sub-channel (Red Book) and of CD-TEXT

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 
@@ -30,7 +30,7 @@ bool isPosition(CueEntry const& entry)
 
 }
 
-PqChannelEncoder::PqChannelEncoder(LogSink* log)
+PqChannelEncoder::PqChannelEncoder(core::LogSink* log)
     : m_log(log)
 {
 }
@@ -251,12 +251,12 @@ Status PqChannelEncoder::encodeBlocks(int firstAddress, std::span<std::uint8_t c
     auto count = static_cast<std::size_t>(sectors < 0 ? 0 : sectors);
     auto block = static_cast<std::size_t>(blockSize());
     if (sectors < 0 || audio.size() < count * kAudioBytes || output.size() < count * block)
-        return Error::invalid(text::format("Buffers too small for %d raw blocks.", sectors));
+        return Error::invalid(core::text::format("Buffers too small for %d raw blocks.", sectors));
     for (std::size_t i = 0; i < count; ++i) {
         int address = firstAddress + static_cast<int>(i);
         SubChannel const* channel = nextSubChannel(address);
         if (!channel)
-            return Error::invalid(text::format("Sub-channel asked for address %d, the next one is %d.", address, m_address));
+            return Error::invalid(core::text::format("Sub-channel asked for address %d, the next one is %d.", address, m_address));
         std::uint8_t* out = output.data() + i * block;
         std::memcpy(out, audio.data() + i * kAudioBytes, kAudioBytes);
         std::memcpy(out + kAudioBytes, channel->data(), static_cast<std::size_t>(channel->dataLength()));

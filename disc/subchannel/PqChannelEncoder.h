@@ -11,9 +11,11 @@
 #include <span>
 #include <vector>
 
-namespace zd {
-
+namespace zd::core {
 class LogSink;
+}
+
+namespace zd::disc {
 
 // Derives every sector's P flag and Q data from a raw-mode cue sheet, address by address from the
 // first lead-in sector through the program area into the lead-out: the lead-in's table of
@@ -31,7 +33,7 @@ public:
     static constexpr int kModeInterval = 90;
 
     // `log` receives the cue sheet's diagnostic texts; it may be null.
-    explicit PqChannelEncoder(LogSink* log = nullptr);
+    explicit PqChannelEncoder(core::LogSink* log = nullptr);
     ~PqChannelEncoder();
     PqChannelEncoder(PqChannelEncoder const&) = delete;
     PqChannelEncoder& operator=(PqChannelEncoder const&) = delete;
@@ -67,7 +69,7 @@ private:
     void lookUpIsrc(int track);
     void buildLeadInTable(SubChannel const& prototype);
 
-    LogSink* m_log { nullptr };
+    core::LogSink* m_log { nullptr };
     std::vector<CueEntry> m_cue; // the sheet and one zero entry after it
     CueSheetSummary m_summary;
     int m_discType { 0 };        // 0, 10 or 20: the value A0's P-second shows

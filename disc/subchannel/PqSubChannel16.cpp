@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::disc {
 
 PqSubChannel16::PqSubChannel16(std::span<std::uint8_t const, kLength> raw)
 {

@@ -2,7 +2,7 @@
 
 #include "disc/subchannel/SubChannel.h"
 
-namespace zd {
+namespace zd::disc {
 
 // 16 bytes: Q bytes 0-11, three zero bytes, and byte 15 = 0x80 when P is set. The CRC is stored
 // as computed.

@@ -1,6 +1,6 @@
 #include "disc/subchannel/PwSubChannel96.h"
 
-namespace zd {
+namespace zd::disc {
 
 PwSubChannel96::PwSubChannel96(std::span<std::uint8_t const, kLength> raw)
 {

@@ -2,7 +2,7 @@
 
 #include "disc/subchannel/SubChannel.h"
 
-namespace zd {
+namespace zd::disc {
 
 // 96 bytes, byte n = sub-channel symbol n: bit 7 P, bit 6 Q, bits 0-5 R-W. Q byte k lies in bit 6
 // of bytes 8k to 8k+7, most significant bit first. The CRC is stored inverted, as on the disc.

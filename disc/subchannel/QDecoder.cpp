@@ -3,7 +3,7 @@
 #include "disc/subchannel/Bcd.h"
 #include "disc/subchannel/Crc16.h"
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace zd {
+namespace zd::disc {
 
 // The fields of one sector's Q data, read from raw sub-channel bytes on their own, without the
 // sub-channel classes that wrote them: for a recorder emulation that receives raw blocks and

@@ -6,7 +6,7 @@
 #include "disc/subchannel/PwSubChannel96.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::disc {
 
 namespace {
 
@@ -270,22 +270,22 @@ std::array<std::uint8_t, SubChannel::kQBytes> SubChannel::qData() const
 std::string SubChannel::print() const
 {
     std::string fields;
-    auto msf = [](Msf t) { return text::format("%02d:%02d:%02d", t.minute, t.second, t.frame); };
+    auto msf = [](Msf t) { return core::text::format("%02d:%02d:%02d", t.minute, t.second, t.frame); };
     switch (kind()) {
     case QMode::Position:
-        fields = text::format("track %02X index %02X rel %s abs %s", qByte(kTrackByte), qByte(kIndexByte),
+        fields = core::text::format("track %02X index %02X rel %s abs %s", qByte(kTrackByte), qByte(kIndexByte),
             msf(relativeTime()).c_str(), msf(absoluteTime()).c_str());
         break;
     case QMode::Catalog:
-        fields = "catalog " + catalogNumber() + text::format(" aframe %02d", absoluteFrame());
+        fields = "catalog " + catalogNumber() + core::text::format(" aframe %02d", absoluteFrame());
         break;
     case QMode::Isrc:
-        fields = "isrc " + isrc() + text::format(" aframe %02d", absoluteFrame());
+        fields = "isrc " + isrc() + core::text::format(" aframe %02d", absoluteFrame());
         break;
     default:
         break;
     }
-    return text::format("ctl %X adr %d ", control() >> 4, adr()) + fields + text::format(" P %d CRC %s", p() ? 1 : 0, checkCrc() ? "ok" : "bad");
+    return core::text::format("ctl %X adr %d ", control() >> 4, adr()) + fields + core::text::format(" P %d CRC %s", p() ? 1 : 0, checkCrc() ? "ok" : "bad");
 }
 
 }

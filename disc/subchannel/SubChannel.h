@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::disc {
 
 // What the Q data of a sector holds; the ADR nibble decides it.
 enum class QMode {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zd {
+namespace zd::disc {
 
 // What a track holds, from bit 0x40 of its ADR/CONTROL byte in the table of contents (MMC READ
 // TOC): set for a data track, clear for audio.

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
@@ -71,7 +71,7 @@ std::string imageBaseName(std::time_t time)
 {
     std::tm local {};
     localtime_r(&time, &local);
-    return text::format("Zudevadud %04d-%02d-%02d %02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+    return core::text::format("Zudevadud %04d-%02d-%02d %02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
         local.tm_min, local.tm_sec);
 }
 
@@ -96,7 +96,7 @@ std::optional<Refusal> ImageFiles::create(std::filesystem::path const& dir, bool
 
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto stem = text::format("Zudevadud recording %08x", random());
+        auto stem = core::text::format("Zudevadud recording %08x", random());
         std::unique_ptr<ImageFiles> made(new ImageFiles(dir, stem));
         made->m_bin = openNew(made->temporary("bin"));
         if (made->m_bin < 0 && errno == EEXIST)
@@ -134,7 +134,7 @@ std::optional<Refusal> ImageFiles::checkRoom(std::uint64_t bytes) const
     std::uint64_t available = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
     if (available >= bytes)
         return std::nullopt;
-    return refuse::writeError(text::format("the image needs %llu MB but the file system of %s has %llu MB free",
+    return refuse::writeError(core::text::format("the image needs %llu MB but the file system of %s has %llu MB free",
         static_cast<unsigned long long>((bytes + 999999) / 1000000), m_dir.c_str(), static_cast<unsigned long long>(available / 1000000)));
 }
 
@@ -186,12 +186,12 @@ std::optional<Refusal> ImageFiles::writeWholeFile(std::filesystem::path const& p
     return refusal;
 }
 
-int ImageFiles::tryName(std::string const& name, ImageLayout const& layout, std::span<CdTextPack const> packs, RecordedImage& image,
+int ImageFiles::tryName(std::string const& name, disc::ImageLayout const& layout, std::span<disc::CdTextPack const> packs, RecordedImage& image,
     std::optional<Refusal>& refusal)
 {
     bool withCdText = !packs.empty();
     std::string cdtName = withCdText ? name + ".cdt" : std::string();
-    std::string cue = imageCueText(layout, name + ".bin", packs, cdtName);
+    std::string cue = disc::imageCueText(layout, name + ".bin", packs, cdtName);
     ::unlink(temporary("cue").c_str());
     ::unlink(temporary("cdt").c_str());
     if ((refusal = writeWholeFile(temporary("cue"), cue)))
@@ -233,7 +233,7 @@ int ImageFiles::tryName(std::string const& name, ImageLayout const& layout, std:
     return 0;
 }
 
-std::optional<Refusal> ImageFiles::finish(std::string const& baseName, ImageLayout const& layout, std::span<CdTextPack const> packs,
+std::optional<Refusal> ImageFiles::finish(std::string const& baseName, disc::ImageLayout const& layout, std::span<disc::CdTextPack const> packs,
     RecordedImage& image)
 {
     for (int* fd : { &m_bin, &m_sub }) {
@@ -249,7 +249,7 @@ std::optional<Refusal> ImageFiles::finish(std::string const& baseName, ImageLayo
             return storageRefusal(error, "the image cannot be written in " + m_dir.string());
     }
     for (int n = 1; n <= kMostNames; ++n) {
-        std::string name = n == 1 ? baseName : text::format("%s (%d)", baseName.c_str(), n);
+        std::string name = n == 1 ? baseName : core::text::format("%s (%d)", baseName.c_str(), n);
         if (anyExists(m_dir, name))
             continue;
         std::optional<Refusal> refusal;

@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-namespace zd {
+namespace zd::emulator {
 
 // The files of a disc being recorded. The program area and the sub-channel go to temporary
 // files ("... .bin.part") while the burn runs; only `finish` gives the image its names, the
@@ -38,7 +38,7 @@ public:
     // Writes NAME.cdt (the packs, when there are any) and NAME.cue and renames every file to
     // NAME.*, where NAME is `baseName`, or "baseName (2)", "(3)"... when files of that name
     // exist: nothing is overwritten.
-    std::optional<Refusal> finish(std::string const& baseName, ImageLayout const& layout, std::span<CdTextPack const> packs,
+    std::optional<Refusal> finish(std::string const& baseName, disc::ImageLayout const& layout, std::span<disc::CdTextPack const> packs,
         RecordedImage& image);
 
 private:
@@ -47,7 +47,7 @@ private:
     std::optional<Refusal> append(int fd, std::span<std::uint8_t const> bytes, char const* what);
     std::optional<Refusal> writeWholeFile(std::filesystem::path const& path, std::string_view bytes);
     // Tries one name; EEXIST when one of its files exists already.
-    int tryName(std::string const& name, ImageLayout const& layout, std::span<CdTextPack const> packs, RecordedImage& image,
+    int tryName(std::string const& name, disc::ImageLayout const& layout, std::span<disc::CdTextPack const> packs, RecordedImage& image,
         std::optional<Refusal>& refusal);
 
     std::filesystem::path m_dir;

@@ -12,9 +12,11 @@
 #include <span>
 #include <vector>
 
-namespace zd {
-
+namespace zd::disc {
 struct DecodedQ;
+}
+
+namespace zd::emulator {
 
 // Which part of the disc a raw sector belongs to.
 enum class DiscArea { LeadIn, FirstPause, Program, LeadOut };
@@ -36,7 +38,7 @@ public:
 
     bool leadOutStarted() const { return m_leadOutLba.has_value(); }
     // The tracks, their indexes and the lead-out as the program area's Q data laid them out.
-    ImageLayout layout() const;
+    disc::ImageLayout layout() const;
     // The R-W symbols (bits 0-5) of the lead-in sectors that carried any, in address order.
     std::vector<std::uint8_t> const& leadInRw() const { return m_leadInRw; }
 
@@ -47,19 +49,19 @@ public:
 private:
     struct TocItem {
         int control { 0 };
-        Msf time;
+        disc::Msf time;
     };
 
-    std::optional<Refusal> leadInSector(int lba, DecodedQ const& q);
-    std::optional<Refusal> positionSector(int lba, DecodedQ const& q);
-    std::optional<Refusal> startIndex(int lba, DecodedQ const& q);
+    std::optional<Refusal> leadInSector(int lba, disc::DecodedQ const& q);
+    std::optional<Refusal> positionSector(int lba, disc::DecodedQ const& q);
+    std::optional<Refusal> startIndex(int lba, disc::DecodedQ const& q);
     std::optional<Refusal> startLeadOut(int lba);
     std::optional<Refusal> checkAgainstToc(int point, int lba, char const* what) const;
 
     BlankDisc m_disc;
     int m_subChannelBytes { 0 };
     std::map<int, TocItem> m_toc; // by point: tracks 1-99, 0xA0, 0xA1, 0xA2
-    std::vector<ImageTrack> m_tracks;
+    std::vector<disc::ImageTrack> m_tracks;
     std::optional<int> m_leadOutLba;
     std::string m_catalogNumber;
     std::vector<std::uint8_t> m_leadInRw;

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
@@ -32,7 +32,7 @@ CommandReply refused(CommandContext& context, Refusal refusal)
 
 CommandReply noMedium(CommandContext& context)
 {
-    return CommandReply::check(sense::kNotReady, 0x3A, context.state.tray == TrayState::Open ? 0x02 : 0x01);
+    return CommandReply::check(scsi::sense::kNotReady, 0x3A, context.state.tray == TrayState::Open ? 0x02 : 0x01);
 }
 
 WriteParameters currentParameters(DriveState const& state)
@@ -82,7 +82,7 @@ CommandReply readTrackInformation(CommandContext& context)
         reply = invisibleTrackReply(recorder.disc, recorder.session ? recorder.session->nextWritableLba() : 0);
     }
     if (!reply)
-        return refused(context, refuse::invalidFieldInCdb(text::format("the disc has no track %u", number)));
+        return refused(context, refuse::invalidFieldInCdb(core::text::format("the disc has no track %u", number)));
     return context.sendData(*reply, context.cdb.bigEndian(7, 2));
 }
 
@@ -118,7 +118,7 @@ CommandReply sendCueSheet(CommandContext& context)
     auto& recorder = recorderOf(context);
     std::size_t length = context.cdb.bigEndian(6, 3);
     if (length != context.out.size())
-        return refused(context, refuse::parameterListLength(text::format("the cue sheet length is %zu but %zu bytes came", length, context.out.size())));
+        return refused(context, refuse::parameterListLength(core::text::format("the cue sheet length is %zu but %zu bytes came", length, context.out.size())));
     auto kind = mediumOf(context.state);
     if (kind == MediumKind::Absent)
         return noMedium(context);

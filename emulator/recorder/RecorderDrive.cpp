@@ -1,7 +1,7 @@
 #include "emulator/EmulatedDrive.h"
 #include "emulator/recorder/RecorderState.h"
 
-namespace zd {
+namespace zd::emulator {
 
 void EmulatedDrive::setRecorderOptions(RecorderOptions options)
 {

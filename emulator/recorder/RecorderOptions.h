@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace zd {
+namespace zd::emulator {
 
 // What the ATIP of a blank CD-R tells a recorder: where the lead-in starts and the last
 // possible start of the lead-out, which bounds the program area.
@@ -14,7 +14,7 @@ struct BlankDisc {
     // sectors the disc takes.
     int capacityFrames { 0 };
     // The start time of the lead-in (a time of 90 minutes or more stands for a negative address).
-    Msf leadInStart;
+    disc::Msf leadInStart;
 
     // A disc of 74 or 80 minutes (any other count gives 80), with the ATIP times of common media.
     static BlankDisc minutes(int minutes);
@@ -24,7 +24,7 @@ struct BlankDisc {
     // The address of the first lead-in sector (MMC: times from 90:00:00 on count back from
     // 100:00:00, so 97:26:66 is LBA -11634).
     int leadInLba() const { return leadInStart.frames() - kNegativeTimeOffset; }
-    Msf lastLeadOutStart() const { return Msf::fromLba(capacityFrames); }
+    disc::Msf lastLeadOutStart() const { return disc::Msf::fromLba(capacityFrames); }
 
     static constexpr int kNegativeTimeOffset = 450150;
 };

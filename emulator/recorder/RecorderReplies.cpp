@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
@@ -15,7 +15,7 @@ void putBigEndian(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uin
         bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
-void putMsf(std::vector<std::uint8_t>& bytes, std::size_t offset, Msf time)
+void putMsf(std::vector<std::uint8_t>& bytes, std::size_t offset, disc::Msf time)
 {
     bytes[offset] = 0;
     bytes[offset + 1] = static_cast<std::uint8_t>(time.minute);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 // READ DISC INFORMATION, standard disc information (34 bytes, MMC) of a CD-R: blank (disc
 // status empty, the lead-in start and last possible lead-out start of its ATIP as MSF), with a

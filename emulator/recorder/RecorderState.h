@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-namespace zd {
+namespace zd::emulator {
 
 struct DriveState;
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::optional<Refusal> RecordingSession::openFiles(RecorderOptions const& option
 {
     if (simulated())
         return std::nullopt;
-    std::filesystem::path dir = options.imageDir.empty() ? std::filesystem::path(defaultImageDir()) : options.imageDir;
+    std::filesystem::path dir = options.imageDir.empty() ? std::filesystem::path(core::defaultImageDir()) : options.imageDir;
     if (auto refusal = ImageFiles::create(dir, type() == PageWriteType::Raw, m_files))
         return refusal;
     return m_files->checkRoom(knownBytes);
@@ -74,7 +74,7 @@ std::optional<Refusal> RecordingSession::write(int lba, int count, std::span<std
     if (count == 0)
         return std::nullopt;
     if (lba != m_next)
-        return refuse::invalidAddressForWrite(text::format("a write at LBA %d, but the next writable address is %d", lba, m_next));
+        return refuse::invalidAddressForWrite(core::text::format("a write at LBA %d, but the next writable address is %d", lba, m_next));
     return type() == PageWriteType::Raw ? writeRaw(lba, count, data) : writeSessionAtOnce(lba, count, data);
 }
 
@@ -84,23 +84,23 @@ std::optional<Refusal> RecordingSession::writeSessionAtOnce(int lba, int count, 
     int end = lba + count;
     if (lba < plan.programStartLba) {
         if (end > plan.programStartLba)
-            return refuse::illegalModeForTrack(text::format("a write of lead-in R-W blocks runs on to LBA %d, past the lead-in", end - 1));
+            return refuse::illegalModeForTrack(core::text::format("a write of lead-in R-W blocks runs on to LBA %d, past the lead-in", end - 1));
         if (data.size() != static_cast<std::size_t>(count) * kRwBlockBytes)
-            return refuse::illegalModeForTrack(text::format("%zu bytes for %d lead-in sectors of 96 bytes", data.size(), count));
+            return refuse::illegalModeForTrack(core::text::format("%zu bytes for %d lead-in sectors of 96 bytes", data.size(), count));
         m_leadInRw.insert(m_leadInRw.end(), data.begin(), data.end());
         m_written = true;
         m_next = end;
         return std::nullopt;
     }
     if (end > plan.layout.leadOutLba)
-        return refuse::invalidAddressForWrite(text::format("a write up to LBA %d reaches the lead-out at LBA %d, which the recorder writes",
+        return refuse::invalidAddressForWrite(core::text::format("a write up to LBA %d reaches the lead-out at LBA %d, which the recorder writes",
             end - 1, plan.layout.leadOutLba));
     for (auto const& run : plan.generated) {
         if (run.start < end && run.end > lba)
-            return refuse::invalidAddressForWrite(text::format("the recorder makes LBA %d to %d itself", run.start, run.end - 1));
+            return refuse::invalidAddressForWrite(core::text::format("the recorder makes LBA %d to %d itself", run.start, run.end - 1));
     }
     if (data.size() != static_cast<std::size_t>(count) * kAudioBytes)
-        return refuse::illegalModeForTrack(text::format("%zu bytes for %d audio sectors of 2352 bytes", data.size(), count));
+        return refuse::illegalModeForTrack(core::text::format("%zu bytes for %d audio sectors of 2352 bytes", data.size(), count));
     m_written = true;
     if (auto refusal = storeAudio(lba, data))
         return fail(*refusal);
@@ -141,7 +141,7 @@ std::optional<Refusal> RecordingSession::writeRaw(int lba, int count, std::span<
 {
     std::size_t blockSize = static_cast<std::size_t>(kAudioBytes + m_parameters.rawSubChannelBytes());
     if (data.size() != static_cast<std::size_t>(count) * blockSize)
-        return refuse::illegalModeForTrack(text::format("%zu bytes for %d raw blocks of %zu bytes", data.size(), count, blockSize));
+        return refuse::illegalModeForTrack(core::text::format("%zu bytes for %d raw blocks of %zu bytes", data.size(), count, blockSize));
     m_written = true;
     std::vector<std::uint8_t> audio;
     m_subChannel.clear();
@@ -180,8 +180,8 @@ std::optional<Refusal> RecordingSession::close(std::optional<RecordedImage>& ima
     image.reset();
     if (!m_files)
         return std::nullopt;
-    ImageLayout layout = m_raw ? m_raw->layout() : m_plan->layout;
-    auto packs = recoverCdTextPacks(m_raw ? std::span(m_raw->leadInRw()) : std::span(m_leadInRw));
+    disc::ImageLayout layout = m_raw ? m_raw->layout() : m_plan->layout;
+    auto packs = disc::recoverCdTextPacks(m_raw ? std::span(m_raw->leadInRw()) : std::span(m_leadInRw));
     RecordedImage recorded;
     if (auto refusal = m_files->finish(m_baseName, layout, packs, recorded))
         return fail(*refusal);

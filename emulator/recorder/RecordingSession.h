@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 // One burn of a blank disc, from the cue sheet (session at once) or the first raw block to the
 // close. Writes must come in address order from the first writable address: in session at once

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 // A run of sectors [start, end) that the recorder fills with silence itself (cue sheet data
 // form 1 on a track's entry): the host sends nothing for it.
@@ -20,7 +20,7 @@ struct GeneratedRun {
 
 // What a session-at-once cue sheet tells the recorder.
 struct SessionPlan {
-    ImageLayout layout;
+    disc::ImageLayout layout;
     // The host sends the lead-in's R-W sub-channel (CD-TEXT): lead-in data form 0x41.
     bool leadInFromHost { false };
     // The first address the host writes after the lead-in: track 1's index 0.

@@ -2,7 +2,7 @@
 
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::emulator {
 
 namespace {
 
@@ -45,7 +45,7 @@ WriteParameters writeParametersOf(std::span<std::uint8_t const> page)
     return parameters;
 }
 
-std::optional<Refusal> selectWriteParameters(Cdb const& cdb, std::span<std::uint8_t const> parameters, std::vector<std::uint8_t>& page)
+std::optional<Refusal> selectWriteParameters(scsi::Cdb const& cdb, std::span<std::uint8_t const> parameters, std::vector<std::uint8_t>& page)
 {
     if ((cdb.bytes[1] & 0x10) == 0)
         return refuse::invalidFieldInCdb("MODE SELECT without the page format bit");
@@ -53,30 +53,30 @@ std::optional<Refusal> selectWriteParameters(Cdb const& cdb, std::span<std::uint
         return refuse::invalidFieldInCdb("the recorder saves no mode pages");
     std::size_t length = cdb.bigEndian(7, 2);
     if (length != parameters.size())
-        return refuse::parameterListLength(text::format("the parameter list length is %zu but %zu bytes came", length, parameters.size()));
+        return refuse::parameterListLength(core::text::format("the parameter list length is %zu but %zu bytes came", length, parameters.size()));
     if (length < kHeaderBytes + 2)
-        return refuse::parameterListLength(text::format("a parameter list of %zu bytes holds no page", length));
+        return refuse::parameterListLength(core::text::format("a parameter list of %zu bytes holds no page", length));
     std::size_t descriptorLength = (std::size_t { parameters[6] } << 8) | parameters[7];
     if (descriptorLength != 0 && descriptorLength != kBlockDescriptorBytes)
-        return refuse::invalidFieldInParameters(text::format("a block descriptor length of %zu", descriptorLength));
+        return refuse::invalidFieldInParameters(core::text::format("a block descriptor length of %zu", descriptorLength));
     std::size_t at = kHeaderBytes + descriptorLength;
     if (at + 2 > length)
         return refuse::parameterListLength("the parameter list ends inside its block descriptor");
     auto sent = parameters.subspan(at);
     if ((sent[0] & 0x3F) != kWriteParametersPageCode)
-        return refuse::invalidFieldInParameters(text::format("page %02X cannot be changed", sent[0] & 0x3F));
+        return refuse::invalidFieldInParameters(core::text::format("page %02X cannot be changed", sent[0] & 0x3F));
     if (sent[1] != kWriteParametersPageLength || sent.size() < 2u + kWriteParametersPageLength)
-        return refuse::invalidFieldInParameters(text::format("page 5 with length %d", sent[1]));
+        return refuse::invalidFieldInParameters(core::text::format("page 5 with length %d", sent[1]));
 
     auto wanted = writeParametersOf(sent);
     if (!wanted.recordable())
-        return refuse::invalidFieldInParameters(text::format("write type %d: this recorder writes session at once (2) or raw (3)",
+        return refuse::invalidFieldInParameters(core::text::format("write type %d: this recorder writes session at once (2) or raw (3)",
             static_cast<int>(wanted.type)));
     if (wanted.type == PageWriteType::Raw && (wanted.dataBlockType < blocktype::kRawPq16 || wanted.dataBlockType > blocktype::kRawPw96))
-        return refuse::invalidFieldInParameters(text::format("data block type %d in raw mode: this recorder takes 1, 2 and 3",
+        return refuse::invalidFieldInParameters(core::text::format("data block type %d in raw mode: this recorder takes 1, 2 and 3",
             wanted.dataBlockType));
     if (wanted.sessionFormat != 0x00 && wanted.sessionFormat != 0x10 && wanted.sessionFormat != 0x20)
-        return refuse::invalidFieldInParameters(text::format("session format %02X", wanted.sessionFormat));
+        return refuse::invalidFieldInParameters(core::text::format("session format %02X", wanted.sessionFormat));
 
     page.assign(sent.begin(), sent.begin() + 2 + kWriteParametersPageLength);
     page[0] = kPageSavable | kWriteParametersPageCode;

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::emulator {
 
 // Write types of the write parameters mode page (MMC).
 enum class PageWriteType : std::uint8_t {
@@ -53,6 +53,6 @@ WriteParameters writeParametersOf(std::span<std::uint8_t const> page);
 // optional block descriptor, the page). On success `page` holds the new page, as MODE SENSE
 // reports it from then on. The recorder writes session at once and raw only; raw takes data
 // block types 1, 2 and 3.
-std::optional<Refusal> selectWriteParameters(Cdb const& cdb, std::span<std::uint8_t const> parameters, std::vector<std::uint8_t>& page);
+std::optional<Refusal> selectWriteParameters(scsi::Cdb const& cdb, std::span<std::uint8_t const> parameters, std::vector<std::uint8_t>& page);
 
 }

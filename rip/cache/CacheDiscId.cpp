@@ -2,15 +2,15 @@
 
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::rip {
 
-std::uint32_t computeCacheDiscId(DiscToc const& toc)
+std::uint32_t computeCacheDiscId(disc::DiscToc const& toc)
 {
     std::uint32_t sum = 0;
-    for (DiscTocTrack const& track : toc.tracks) {
-        if (track.content == TrackContent::Data)
+    for (disc::DiscTocTrack const& track : toc.tracks) {
+        if (track.content == disc::TrackContent::Data)
             continue;
-        TocMsf msf = tocMsfOf(track.startLba);
+        disc::TocMsf msf = disc::tocMsfOf(track.startLba);
         sum += (static_cast<std::uint32_t>(msf.minutes) << 16) + (static_cast<std::uint32_t>(msf.seconds) << 8)
             + static_cast<std::uint32_t>(msf.frames);
     }
@@ -19,7 +19,7 @@ std::uint32_t computeCacheDiscId(DiscToc const& toc)
 
 std::string cacheSectionName(std::uint32_t cacheDiscId)
 {
-    return text::format("%x", static_cast<unsigned>(cacheDiscId));
+    return core::text::format("%x", static_cast<unsigned>(cacheDiscId));
 }
 
 }

@@ -6,16 +6,16 @@
 #include "core/text/Text.h"
 #include "rip/cache/CacheDiscId.h"
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
-std::optional<std::string> nonEmptyValue(IniFile const& file, std::string_view section, std::string_view key)
+std::optional<std::string> nonEmptyValue(core::IniFile const& file, std::string_view section, std::string_view key)
 {
     auto value = file.get(section, key);
     if (!value || value->empty())
         return std::nullopt;
-    return text::cutUtf8(*value, kCacheValueLimit);
+    return core::text::cutUtf8(*value, kCacheValueLimit);
 }
 
 // A value stays on its line: a line break inside it would end the key and start a new line.
@@ -31,7 +31,7 @@ std::string oneLine(std::string_view value)
 
 }
 
-CacheUse cacheUseFrom(Settings const& settings)
+CacheUse cacheUseFrom(core::Settings const& settings)
 {
     return settings.cdPlayerIni != 0 ? CacheUse::On : CacheUse::Off;
 }
@@ -48,7 +48,7 @@ CachedDiscInfo DiscInfoCache::load(std::uint32_t cacheDiscId, int rowCount) cons
     info.rowTitles.resize(static_cast<std::size_t>(std::max(rowCount, 0)));
     if (m_use == CacheUse::Off)
         return info;
-    auto file = IniFile::load(m_file);
+    auto file = core::IniFile::load(m_file);
     if (!file)
         return info;
 
@@ -60,7 +60,7 @@ CachedDiscInfo DiscInfoCache::load(std::uint32_t cacheDiscId, int rowCount) cons
     if (info.album)
         display += " / " + *info.album;
     if (!display.empty())
-        info.windowTitle = langFormat(229, display.c_str());
+        info.windowTitle = core::langFormat(229, display.c_str());
     for (std::size_t row = 0; row < info.rowTitles.size(); ++row)
         info.rowTitles[row] = nonEmptyValue(*file, section, std::to_string(row));
     return info;
@@ -71,7 +71,7 @@ Status DiscInfoCache::store(std::uint32_t cacheDiscId, std::string_view artist, 
 {
     if (m_use == CacheUse::Off)
         return {};
-    auto file = IniFile::load(m_file);
+    auto file = core::IniFile::load(m_file);
     if (!file)
         return file.error();
 

@@ -10,15 +10,17 @@
 #include <string_view>
 #include <vector>
 
-namespace zd {
-
+namespace zd::core {
 struct Settings;
+}
+
+namespace zd::rip {
 
 // Whether the cache is read and written (the CDPlayerINI setting). The cache disc id is computed
 // either way.
 enum class CacheUse { Off, On };
 
-CacheUse cacheUseFrom(Settings const& settings);
+CacheUse cacheUseFrom(core::Settings const& settings);
 
 // What the cache knows about a disc.
 struct CachedDiscInfo {

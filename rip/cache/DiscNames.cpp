@@ -2,14 +2,14 @@
 
 #include "core/strings/Language.h"
 
-namespace zd {
+namespace zd::rip {
 
 DiscNames freshDiscNames(int rowCount)
 {
     DiscNames names;
-    names.windowTitle = langString(230);
+    names.windowTitle = core::langString(230);
     for (int row = 0; row < rowCount; ++row)
-        names.rowTitles.push_back(langFormat(219, row + 1));
+        names.rowTitles.push_back(core::langFormat(219, row + 1));
     return names;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::rip {
 
 // The names the import shows for the disc in the drive: the window title, the disc's artist and
 // album (handed on with every extracted file) and the Title column of each track row.

@@ -2,7 +2,7 @@
 
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -27,10 +27,10 @@ std::string cddbGreetingWord(std::string_view text)
 
 std::string cddbQueryCommand(CddbDiscId const& disc, std::string_view email)
 {
-    std::string command = text::format("cmd=cddb+query+%08x+%d+", static_cast<unsigned>(disc.id), disc.trackCount);
+    std::string command = core::text::format("cmd=cddb+query+%08x+%d+", static_cast<unsigned>(disc.id), disc.trackCount);
     for (int offset : disc.frameOffsets)
-        command += text::format("%d+", offset);
-    command += text::format("%d&hello=", disc.leadOutSeconds);
+        command += core::text::format("%d+", offset);
+    command += core::text::format("%d&hello=", disc.leadOutSeconds);
     command += email;
     command += '+';
     command += kCddbClientName;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::rip {
 
 // The client name sent in every greeting: program name and version.
 inline constexpr std::string_view kCddbClientName = "Zudevadud 1.20";

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -22,7 +22,7 @@ enum class Wait { Ready, Cancelled, TimedOut, Failed };
 
 // Waits until `fd` is ready for `events`, looking at the cancel event every `cancelPoll`, for at
 // most `idleTimeout`.
-Wait waitForSocket(int fd, short events, Event const& cancel, CddbNetLimits const& limits)
+Wait waitForSocket(int fd, short events, core::Event const& cancel, CddbNetLimits const& limits)
 {
     auto deadline = Clock::now() + limits.idleTimeout;
     for (;;) {
@@ -52,7 +52,7 @@ struct AddressListDeleter {
 };
 
 // Connects one address without blocking; 0 on success, else the error code.
-int connectAddress(addrinfo const& address, Event const& cancel, CddbNetLimits const& limits, int& fd, Wait& wait)
+int connectAddress(addrinfo const& address, core::Event const& cancel, CddbNetLimits const& limits, int& fd, Wait& wait)
 {
     fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0)
@@ -75,12 +75,12 @@ int connectAddress(addrinfo const& address, Event const& cancel, CddbNetLimits c
 
 Error cddbSocketError(int code)
 {
-    return { ErrorKind::Network, langFormat(236, code), -1 };
+    return { ErrorKind::Network, core::langFormat(236, code), -1 };
 }
 
 Error cddbCancelled()
 {
-    return Error::cancelled(langString(238));
+    return Error::cancelled(core::langString(238));
 }
 
 CddbConnection::CddbConnection(CddbConnection&& other) noexcept
@@ -106,7 +106,7 @@ CddbConnection::~CddbConnection()
         ::close(m_fd);
 }
 
-Result<CddbConnection> CddbConnection::open(ConnectTarget const& target, Event const& cancel, CddbNetLimits const& limits)
+Result<CddbConnection> CddbConnection::open(ConnectTarget const& target, core::Event const& cancel, CddbNetLimits const& limits)
 {
     if (cancel.isSet())
         return cddbCancelled();
@@ -136,7 +136,7 @@ Result<CddbConnection> CddbConnection::open(ConnectTarget const& target, Event c
     return cddbSocketError(lastError);
 }
 
-Status CddbConnection::sendAll(std::string_view bytes, Event const& cancel)
+Status CddbConnection::sendAll(std::string_view bytes, core::Event const& cancel)
 {
     while (!bytes.empty()) {
         Wait wait = waitForSocket(m_fd, POLLOUT, cancel, m_limits);
@@ -154,7 +154,7 @@ Status CddbConnection::sendAll(std::string_view bytes, Event const& cancel)
     return {};
 }
 
-Result<std::string> CddbConnection::receiveAll(Event const& cancel)
+Result<std::string> CddbConnection::receiveAll(core::Event const& cancel)
 {
     constexpr std::size_t kStep = 16384;
     std::string reply;
@@ -178,7 +178,7 @@ Result<std::string> CddbConnection::receiveAll(Event const& cancel)
             break;
         if (reply.size() > m_limits.maxReplyBytes) {
             return Error { ErrorKind::Network,
-                text::format("The CDDB server's reply is larger than %zu bytes; it was not used.", m_limits.maxReplyBytes), -1 };
+                core::text::format("The CDDB server's reply is larger than %zu bytes; it was not used.", m_limits.maxReplyBytes), -1 };
         }
     }
     if (auto nul = reply.find('\0'); nul != std::string::npos)

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::rip {
 
 // How long the network steps may take and how large a reply may grow.
 struct CddbNetLimits {
@@ -34,12 +34,12 @@ public:
     ~CddbConnection();
 
     // Resolves the host and connects to the first of its addresses that answers.
-    static Result<CddbConnection> open(ConnectTarget const& target, Event const& cancel, CddbNetLimits const& limits = {});
+    static Result<CddbConnection> open(ConnectTarget const& target, core::Event const& cancel, CddbNetLimits const& limits = {});
 
-    Status sendAll(std::string_view bytes, Event const& cancel);
+    Status sendAll(std::string_view bytes, core::Event const& cancel);
 
     // Everything the server sends until it closes the connection, cut at the first NUL byte.
-    Result<std::string> receiveAll(Event const& cancel);
+    Result<std::string> receiveAll(core::Event const& cancel);
 
 private:
     CddbConnection(int fd, CddbNetLimits const& limits) : m_fd(fd), m_limits(limits) { }

@@ -1,6 +1,6 @@
 #include "rip/cddb/CddbDiscId.h"
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -13,25 +13,25 @@ int digitSum(int value)
 }
 
 // Whole seconds of an MSF address; its frames are dropped.
-int wholeSeconds(TocMsf msf) { return msf.minutes * 60 + msf.seconds; }
+int wholeSeconds(disc::TocMsf msf) { return msf.minutes * 60 + msf.seconds; }
 
 }
 
-Result<CddbDiscId> computeCddbDiscId(DiscToc const& toc)
+Result<CddbDiscId> computeCddbDiscId(disc::DiscToc const& toc)
 {
-    if (auto status = checkToc(toc); !status)
+    if (auto status = disc::checkToc(toc); !status)
         return status.error();
 
     CddbDiscId disc;
     disc.trackCount = toc.tracks.back().number - toc.tracks.front().number + 1;
     int sum = 0;
-    for (DiscTocTrack const& track : toc.tracks) {
-        TocMsf msf = tocMsfOf(track.startLba);
+    for (disc::DiscTocTrack const& track : toc.tracks) {
+        disc::TocMsf msf = disc::tocMsfOf(track.startLba);
         disc.frameOffsets.push_back(wholeSeconds(msf) * 75 + msf.frames);
         sum += digitSum(wholeSeconds(msf));
     }
-    disc.leadOutSeconds = wholeSeconds(tocMsfOf(toc.leadOutLba));
-    auto playingSeconds = static_cast<std::uint32_t>(disc.leadOutSeconds - wholeSeconds(tocMsfOf(toc.tracks.front().startLba)));
+    disc.leadOutSeconds = wholeSeconds(disc::tocMsfOf(toc.leadOutLba));
+    auto playingSeconds = static_cast<std::uint32_t>(disc.leadOutSeconds - wholeSeconds(disc::tocMsfOf(toc.tracks.front().startLba)));
     disc.id = (static_cast<std::uint32_t>(sum % 255) << 24) | (playingSeconds << 8) | static_cast<std::uint32_t>(disc.trackCount);
     return disc;
 }

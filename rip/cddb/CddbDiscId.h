@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zd {
+namespace zd::rip {
 
 // What a CDDB query says about a disc: its disc id and the numbers the query command lists.
 struct CddbDiscId {
@@ -19,6 +19,6 @@ struct CddbDiscId {
 // The CDDB disc id: (sum of the decimal digit sums of each track's start in whole seconds, mod
 // 255) << 24 | playing time in whole seconds << 8 | track count. Data tracks count like audio
 // tracks. Fails on a table of contents that checkToc refuses.
-Result<CddbDiscId> computeCddbDiscId(DiscToc const& toc);
+Result<CddbDiscId> computeCddbDiscId(disc::DiscToc const& toc);
 
 }

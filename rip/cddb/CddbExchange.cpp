@@ -3,30 +3,30 @@
 #include "core/strings/Language.h"
 #include "rip/cddb/CddbReply.h"
 
-namespace zd {
+namespace zd::rip {
 
-Result<std::string> exchangeWithCddb(CddbExchange const& exchange, Event const& cancel, CddbStatusSink& sink,
+Result<std::string> exchangeWithCddb(CddbExchange const& exchange, core::Event const& cancel, CddbStatusSink& sink,
     CddbNetLimits const& limits)
 {
     // POSIX sockets need no start-up; the status keeps the steps the user knows.
-    sink.status(langString(237));
+    sink.status(core::langString(237));
     if (cancel.isSet())
         return cddbCancelled();
 
-    sink.status(langString(239));
+    sink.status(core::langString(239));
     auto connection = CddbConnection::open(cddbConnectTarget(exchange.server), cancel, limits);
     if (!connection)
         return connection.error();
 
-    sink.status(langString(241));
+    sink.status(core::langString(241));
     if (auto sent = connection->sendAll(cddbHttpRequest(exchange.server, exchange.command), cancel); !sent)
         return sent.error();
 
-    sink.status(langString(242));
+    sink.status(core::langString(242));
     return connection->receiveAll(cancel);
 }
 
-CddbWorker::CddbWorker(CddbEvents& events, Event const& cancel, Event& finished, CddbNetLimits limits)
+CddbWorker::CddbWorker(CddbEvents& events, core::Event const& cancel, core::Event& finished, CddbNetLimits limits)
     : m_events(events)
     , m_cancel(cancel)
     , m_finished(finished)
@@ -59,7 +59,7 @@ void CddbWorker::run(CddbExchange const& exchange)
         m_finished.set();
         return;
     }
-    m_events.status(langString(243));
+    m_events.status(core::langString(243));
     if (exchange.mode == CddbMode::Query)
         m_events.queryFinished(parseCddbQueryReply(*reply));
     else

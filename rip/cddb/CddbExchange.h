@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace zd {
+namespace zd::rip {
 
 enum class CddbMode { Query, Read };
 
@@ -32,7 +32,7 @@ public:
 // "Initializing WinSock...", 239 "Connect to CDDB server...", 241 "Sending query command...",
 // 242 "Receiving query result...". Each step first looks at the cancel event. Fails with string
 // 236 and the error code, or with a Cancelled error whose text is 238 "User Canceled.".
-Result<std::string> exchangeWithCddb(CddbExchange const& exchange, Event const& cancel, CddbStatusSink& sink,
+Result<std::string> exchangeWithCddb(CddbExchange const& exchange, core::Event const& cancel, CddbStatusSink& sink,
     CddbNetLimits const& limits = {});
 
 // What the CDDB worker reports, on the worker's thread. The GUI posts each call to its own thread;
@@ -50,7 +50,7 @@ public:
 // it ended. A cancel reports status 238 and nothing else.
 class CddbWorker {
 public:
-    CddbWorker(CddbEvents& events, Event const& cancel, Event& finished, CddbNetLimits limits = {});
+    CddbWorker(CddbEvents& events, core::Event const& cancel, core::Event& finished, CddbNetLimits limits = {});
     ~CddbWorker();
     CddbWorker(CddbWorker const&) = delete;
     CddbWorker& operator=(CddbWorker const&) = delete;
@@ -62,8 +62,8 @@ private:
     void run(CddbExchange const& exchange);
 
     CddbEvents& m_events;
-    Event const& m_cancel;
-    Event& m_finished;
+    core::Event const& m_cancel;
+    core::Event& m_finished;
     CddbNetLimits m_limits;
     std::thread m_thread;
 };

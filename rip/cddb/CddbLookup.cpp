@@ -3,13 +3,13 @@
 #include "core/strings/Language.h"
 #include "rip/cddb/CddbCommands.h"
 
-namespace zd {
+namespace zd::rip {
 
 QueryDecision decideAfterQuery(CddbQueryResult const& result, MatchChooser& chooser)
 {
     QueryDecision decision;
     if (result.matches.empty()) {
-        decision.message = langString(288);
+        decision.message = core::langString(288);
         return decision;
     }
     std::size_t chosen = 0;
@@ -23,7 +23,7 @@ QueryDecision decideAfterQuery(CddbQueryResult const& result, MatchChooser& choo
     }
     decision.next = QueryNext::Read;
     decision.match = result.matches[chosen];
-    decision.status = langString(228);
+    decision.status = core::langString(228);
     return decision;
 }
 
@@ -31,19 +31,19 @@ ReadDecision decideAfterRead(CddbReadResult const& result)
 {
     ReadDecision decision;
     if (result.discTitle.empty() && result.titles.empty()) {
-        decision.message = langString(288);
+        decision.message = core::langString(288);
         return decision;
     }
     decision.found = true;
-    decision.windowTitle = langFormat(229, result.discTitle.c_str());
+    decision.windowTitle = core::langFormat(229, result.discTitle.c_str());
     if (!result.discTitle.empty())
         decision.names = splitArtistAndTitle(result.discTitle);
     decision.titles = result.titles;
     return decision;
 }
 
-Result<CddbLookup> lookUpDisc(DiscToc const& toc, CddbServer const& server, MatchChooser& chooser, CddbStatusSink& sink,
-    Event const& cancel, LookupDepth depth, CddbNetLimits const& limits)
+Result<CddbLookup> lookUpDisc(disc::DiscToc const& toc, CddbServer const& server, MatchChooser& chooser, CddbStatusSink& sink,
+    core::Event const& cancel, LookupDepth depth, CddbNetLimits const& limits)
 {
     auto disc = computeCddbDiscId(toc);
     if (!disc)
@@ -55,7 +55,7 @@ Result<CddbLookup> lookUpDisc(DiscToc const& toc, CddbServer const& server, Matc
     auto queryReply = exchangeWithCddb({ server, lookup.queryCommand, CddbMode::Query }, cancel, sink, limits);
     if (!queryReply)
         return queryReply.error();
-    sink.status(langString(243));
+    sink.status(core::langString(243));
     lookup.query = parseCddbQueryReply(*queryReply);
     if (depth == LookupDepth::QueryOnly)
         return lookup;
@@ -68,7 +68,7 @@ Result<CddbLookup> lookUpDisc(DiscToc const& toc, CddbServer const& server, Matc
     auto readReply = exchangeWithCddb({ server, lookup.readCommand, CddbMode::Read }, cancel, sink, limits);
     if (!readReply)
         return readReply.error();
-    sink.status(langString(243));
+    sink.status(core::langString(243));
     lookup.read = decideAfterRead(parseCddbReadReply(*readReply));
     return lookup;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::rip {
 
 // Picks one of several close matches (the Inexact Match dialog, or the command line's --match).
 class MatchChooser {
@@ -68,7 +68,7 @@ struct CddbLookup {
 enum class LookupDepth { QueryOnly, QueryAndRead };
 
 // Fails on an unusable table of contents, a socket error (string 236) or a cancel (238).
-Result<CddbLookup> lookUpDisc(DiscToc const& toc, CddbServer const& server, MatchChooser& chooser, CddbStatusSink& sink,
-    Event const& cancel, LookupDepth depth = LookupDepth::QueryAndRead, CddbNetLimits const& limits = {});
+Result<CddbLookup> lookUpDisc(disc::DiscToc const& toc, CddbServer const& server, MatchChooser& chooser, CddbStatusSink& sink,
+    core::Event const& cancel, LookupDepth depth = LookupDepth::QueryAndRead, CddbNetLimits const& limits = {});
 
 }

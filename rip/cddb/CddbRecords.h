@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::rip {
 
 // The longest texts the CDDB records keep, in bytes of UTF-8; longer texts are cut on a
 // character boundary.

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <map>
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -57,14 +57,14 @@ private:
 // holds at most 99 tracks).
 std::optional<int> trackNumberOf(std::string_view digits)
 {
-    digits = text::trim(digits);
+    digits = core::text::trim(digits);
     if (digits.empty() || digits.size() > 2)
         return std::nullopt;
     for (char c : digits) {
         if (c < '0' || c > '9')
             return std::nullopt;
     }
-    int track = text::parseDecimal(digits).value_or(99);
+    int track = core::text::parseDecimal(digits).value_or(99);
     return track < 99 ? std::optional<int>(track) : std::nullopt;
 }
 
@@ -75,12 +75,12 @@ std::optional<CddbReplyText> cddbReplyOf(std::string_view httpReply)
     std::string_view reply = httpReply;
     while (!reply.empty() && std::isspace(static_cast<unsigned char>(reply.front())))
         reply.remove_prefix(1);
-    if (!text::startsWithIgnoringCase(reply, "HTTP"))
+    if (!core::text::startsWithIgnoringCase(reply, "HTTP"))
         return std::nullopt;
     std::size_t headersEnd = reply.find("\r\n\r\n");
     if (headersEnd == std::string_view::npos)
         return std::nullopt;
-    std::string_view body = text::trim(reply.substr(headersEnd + 4));
+    std::string_view body = core::text::trim(reply.substr(headersEnd + 4));
 
     CddbReplyText cddb;
     cddb.text = latin1ToUtf8(body);
@@ -94,10 +94,10 @@ ArtistAndTitle splitArtistAndTitle(std::string_view text)
 {
     std::size_t slash = text.find('/', 1);
     if (text.empty() || slash == std::string_view::npos) {
-        std::string whole(text::trim(text));
+        std::string whole(core::text::trim(text));
         return { whole, whole };
     }
-    return { std::string(text::trim(text.substr(0, slash))), std::string(text::trim(text.substr(slash + 1))) };
+    return { std::string(core::text::trim(text.substr(0, slash))), std::string(core::text::trim(text.substr(slash + 1))) };
 }
 
 std::optional<CddbMatch> parseCddbMatchLine(std::string_view line)
@@ -111,11 +111,11 @@ std::optional<CddbMatch> parseCddbMatchLine(std::string_view line)
 
     ArtistAndTitle names = splitArtistAndTitle(rest);
     CddbMatch match;
-    match.line = text::cutUtf8(clean, kCddbLineLimit);
-    match.category = text::cutUtf8(category, kCddbCategoryLimit);
-    match.discId = text::cutUtf8(discId, kCddbDiscIdLimit);
-    match.artist = text::cutUtf8(names.artist, kCddbNameLimit);
-    match.discTitle = text::cutUtf8(names.title, kCddbNameLimit);
+    match.line = core::text::cutUtf8(clean, kCddbLineLimit);
+    match.category = core::text::cutUtf8(category, kCddbCategoryLimit);
+    match.discId = core::text::cutUtf8(discId, kCddbDiscIdLimit);
+    match.artist = core::text::cutUtf8(names.artist, kCddbNameLimit);
+    match.discTitle = core::text::cutUtf8(names.title, kCddbNameLimit);
     return match;
 }
 
@@ -182,9 +182,9 @@ CddbReadResult parseCddbReadReply(std::string_view httpReply)
         }
     }
 
-    result.discTitle = text::cutUtf8(cleanCddbValue(discTitle), kCddbDiscTitleTextLimit);
+    result.discTitle = core::text::cutUtf8(cleanCddbValue(discTitle), kCddbDiscTitleTextLimit);
     for (int track : trackOrder) {
-        std::string title = text::cutUtf8(cleanCddbValue(trackTitles[track]), kCddbNameLimit);
+        std::string title = core::text::cutUtf8(cleanCddbValue(trackTitles[track]), kCddbNameLimit);
         if (!title.empty())
             result.titles.push_back({ track, std::move(title) });
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::rip {
 
 // The CDDB reply inside an HTTP reply, converted from ISO-8859-1 to UTF-8: the three-digit
 // status code (0 when the text does not start with three digits) and the text from the status

@@ -2,9 +2,9 @@
 
 #include "core/settings/Settings.h"
 
-namespace zd {
+namespace zd::rip {
 
-CddbServer cddbServerFrom(Settings const& settings)
+CddbServer cddbServerFrom(core::Settings const& settings)
 {
     CddbServer server;
     server.host = settings.cddbServer;

@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
-
+namespace zd::core {
 struct Settings;
+}
+
+namespace zd::rip {
 
 enum class ProxyUse { Direct, ThroughProxy };
 
@@ -22,7 +24,7 @@ struct CddbServer {
 
 // The CDDB section of the settings. A direct connection always goes to port 80, whatever
 // ProxyPort holds.
-CddbServer cddbServerFrom(Settings const& settings);
+CddbServer cddbServerFrom(core::Settings const& settings);
 
 struct ConnectTarget {
     std::string host;

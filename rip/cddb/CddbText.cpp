@@ -2,7 +2,7 @@
 
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::rip {
 
 std::string latin1ToUtf8(std::string_view latin1)
 {
@@ -43,7 +43,7 @@ std::string cleanCddbValue(std::string_view value)
         }
         clean += (byte < 0x20 || byte == 0x7F) ? ' ' : value[i];
     }
-    return std::string(text::trim(clean));
+    return std::string(core::text::trim(clean));
 }
 
 }

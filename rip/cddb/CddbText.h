@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::rip {
 
 // CDDB protocol level 3 sends ISO-8859-1: each byte is one character, U+0000 to U+00FF.
 std::string latin1ToUtf8(std::string_view latin1);

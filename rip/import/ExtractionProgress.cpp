@@ -3,7 +3,7 @@
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -28,10 +28,10 @@ ExtractionProgress extractionProgress(std::int64_t doneSectors, std::int64_t tot
 ProgressTexts progressTexts(ExtractionProgress const& progress)
 {
     ProgressTexts texts;
-    texts.elapsed = langFormat(kElapsed, minutesOf(progress.elapsedMs), secondsOf(progress.elapsedMs));
+    texts.elapsed = core::langFormat(kElapsed, minutesOf(progress.elapsedMs), secondsOf(progress.elapsedMs));
     std::int64_t estimated = progress.estimatedMs.value_or(0);
-    texts.estimated = langFormat(kEstimated, minutesOf(estimated), secondsOf(estimated));
-    texts.percent = text::format("%d.%d%%", progress.permille / 10, progress.permille % 10);
+    texts.estimated = core::langFormat(kEstimated, minutesOf(estimated), secondsOf(estimated));
+    texts.percent = core::text::format("%d.%d%%", progress.permille / 10, progress.permille % 10);
     texts.barPosition = progress.permille / 10;
     return texts;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace zd {
+namespace zd::rip {
 
 // Where an extraction stands: the sectors read so far of all tracks, in tenths of a percent, the
 // milliseconds since it started and, once something has been read, the estimated total duration.

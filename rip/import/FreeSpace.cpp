@@ -4,7 +4,7 @@
 
 #include <sys/statvfs.h>
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -29,7 +29,7 @@ Status checkFreeSpace(std::uint64_t needed, std::optional<std::uint64_t> availab
     if (!available || *available >= kAlwaysEnoughSpace || needed < *available)
         return {};
     char drive = tempDir.empty() ? '/' : tempDir.front();
-    return Error::io(langFormat(kNotEnoughSpace, drive));
+    return Error::io(core::langFormat(kNotEnoughSpace, drive));
 }
 
 }

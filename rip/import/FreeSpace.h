@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace zd {
+namespace zd::rip {
 
 // Asks the file system how many bytes the caller may still write below a folder.
 class FreeSpaceProbe {

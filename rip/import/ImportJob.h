@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zd {
+namespace zd::rip {
 
 // One ticked track to extract, in row order.
 struct ImportJob {

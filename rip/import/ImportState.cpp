@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -17,17 +17,17 @@ constexpr int kNoTracks = 264;            // "No item found, please insert an Au
 
 }
 
-Result<std::unique_ptr<SCSIDriver98>> openImportTransport(Settings const& settings, DeviceEnvironment const& environment)
+Result<std::unique_ptr<scsi::SCSIDriver98>> openImportTransport(core::Settings const& settings, scsi::DeviceEnvironment const& environment)
 {
-    auto transport = createTransport(settings, environment);
+    auto transport = scsi::createTransport(settings, environment);
     if (!transport)
-        return Error { ErrorKind::Device, langString(kTransportNotCreated), -1 };
-    if (auto opened = transport->open(settings.cdReader, DeviceList::All); !opened)
+        return Error { ErrorKind::Device, core::langString(kTransportNotCreated), -1 };
+    if (auto opened = transport->open(settings.cdReader, scsi::DeviceList::All); !opened)
         return opened.error();
     return transport;
 }
 
-ImportState::ImportState(std::unique_ptr<SCSIDriver98> transport, DiscInfoCache cache)
+ImportState::ImportState(std::unique_ptr<scsi::SCSIDriver98> transport, DiscInfoCache cache)
     : m_transport(std::move(transport))
     , m_cache(std::move(cache))
     , m_names(freshDiscNames(0))
@@ -40,7 +40,7 @@ std::vector<std::string> ImportState::deviceNames() const
 {
     std::vector<std::string> names;
     for (auto const& device : m_transport->devices())
-        names.push_back(displayName(device));
+        names.push_back(scsi::displayName(device));
     return names;
 }
 
@@ -48,7 +48,7 @@ int ImportState::selectedDevice() const { return m_transport->selectedIndex(); }
 
 Status ImportState::selectDevice(int index)
 {
-    if (auto opened = m_transport->open(index, DeviceList::All); !opened) {
+    if (auto opened = m_transport->open(index, scsi::DeviceList::All); !opened) {
         clearDisc(opened.error().text);
         return opened;
     }
@@ -68,18 +68,18 @@ void ImportState::clearDisc(std::string problem)
 void ImportState::refresh()
 {
     clearDisc({});
-    auto lba = m_transport->readTocReply(TocAddressing::Lba);
+    auto lba = m_transport->readTocReply(scsi::TocAddressing::Lba);
     if (!lba) {
         m_tocProblem = lba.error().text;
         return;
     }
-    auto msf = m_transport->readTocReply(TocAddressing::Msf);
+    auto msf = m_transport->readTocReply(scsi::TocAddressing::Msf);
     if (!msf) {
         m_tocProblem = msf.error().text;
         return;
     }
-    DiscToc disc = discTocFrom(*msf);
-    if (auto checked = checkToc(disc); !checked) {
+    disc::DiscToc disc = discTocFrom(*msf);
+    if (auto checked = disc::checkToc(disc); !checked) {
         m_tocProblem = checked.error().text;
         return;
     }
@@ -131,32 +131,32 @@ Status ImportState::applyCddbRead(ReadDecision const& decision)
 Result<ExtractionPlan> ImportState::prepareExtraction()
 {
     if (m_tracks.empty())
-        return Error::invalid(langString(kNoTracks));
+        return Error::invalid(core::langString(kNoTracks));
     stop();
 
     ExtractionPlan plan;
     std::int32_t afterData = 0;
     for (auto const& track : m_tracks) {
-        if (track.ticked && track.content == TrackContent::Data)
+        if (track.ticked && track.content == disc::TrackContent::Data)
             plan.dataRows.push_back(track.row);
-        if (track.ticked && track.content == TrackContent::Audio) {
+        if (track.ticked && track.content == disc::TrackContent::Audio) {
             ImportJob job;
             job.row = track.row;
             job.startSector = track.startLba;
             job.endSector = track.endLba;
             job.warmUpFloor = afterData;
-            job.title = text::cutUtf8(m_names.rowTitles[static_cast<std::size_t>(track.row)], kImportTextLimit);
-            job.artist = text::cutUtf8(m_names.artist, kImportTextLimit);
-            job.album = text::cutUtf8(m_names.album, kImportTextLimit);
+            job.title = core::text::cutUtf8(m_names.rowTitles[static_cast<std::size_t>(track.row)], kImportTextLimit);
+            job.artist = core::text::cutUtf8(m_names.artist, kImportTextLimit);
+            job.album = core::text::cutUtf8(m_names.album, kImportTextLimit);
             plan.jobs.push_back(std::move(job));
         }
-        if (track.content == TrackContent::Data)
+        if (track.content == disc::TrackContent::Data)
             afterData = track.endLba;
     }
     if (plan.jobs.empty() && plan.dataRows.empty())
-        return Error::invalid(langString(kNoneTicked));
+        return Error::invalid(core::langString(kNoneTicked));
     if (plan.jobs.empty())
-        return Error::invalid(text::format("Track %02d is a data track: only audio tracks can be extracted.", plan.dataRows.front() + 1));
+        return Error::invalid(core::text::format("Track %02d is a data track: only audio tracks can be extracted.", plan.dataRows.front() + 1));
     return plan;
 }
 

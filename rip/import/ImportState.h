@@ -14,16 +14,20 @@
 #include <string>
 #include <vector>
 
-namespace zd {
-
+namespace zd::core {
+struct Settings;
+}
+namespace zd::scsi {
 class SCSIDriver98;
 struct DeviceEnvironment;
-struct Settings;
+}
+
+namespace zd::rip {
 
 // The transport of an import: the back end the settings choose, opened on every CD device (not
 // only the writers) with the device nCDReader selected. Fails with string 143 when no transport
 // can be made, or with the reason the devices cannot be listed.
-Result<std::unique_ptr<SCSIDriver98>> openImportTransport(Settings const& settings, DeviceEnvironment const& environment);
+Result<std::unique_ptr<scsi::SCSIDriver98>> openImportTransport(core::Settings const& settings, scsi::DeviceEnvironment const& environment);
 
 // The ticked tracks to extract, and the ticked data tracks left out.
 struct ExtractionPlan {
@@ -37,7 +41,7 @@ struct ExtractionPlan {
 // borrows the transport while the dialog waits.
 class ImportState {
 public:
-    ImportState(std::unique_ptr<SCSIDriver98> transport, DiscInfoCache cache);
+    ImportState(std::unique_ptr<scsi::SCSIDriver98> transport, DiscInfoCache cache);
     ~ImportState();
     ImportState(ImportState const&) = delete;
     ImportState& operator=(ImportState const&) = delete;
@@ -57,7 +61,7 @@ public:
     DiscNames const& names() const { return m_names; }
     std::string const& tocProblem() const { return m_tocProblem; }
     // The table of contents the CDDB disc id is computed from (empty while the list is).
-    DiscToc const& discToc() const { return m_discToc; }
+    disc::DiscToc const& discToc() const { return m_discToc; }
     std::uint32_t cacheDiscId() const { return m_cacheDiscId; }
     DiscInfoCache const& cache() const { return m_cache; }
 
@@ -81,26 +85,26 @@ public:
     // are left out; with nothing but data tracks ticked there is nothing to extract.
     Result<ExtractionPlan> prepareExtraction();
 
-    SCSIDriver98& transport() { return *m_transport; }
+    scsi::SCSIDriver98& transport() { return *m_transport; }
 
     // The cancel event of a CDDB exchange and the event its worker sets when it has ended.
-    Event& cancelEvent() { return m_cancel; }
-    Event& workerFinished() { return m_workerFinished; }
+    core::Event& cancelEvent() { return m_cancel; }
+    core::Event& workerFinished() { return m_workerFinished; }
     // Closing: signals cancel and waits, in steps of `step`, until the worker has ended.
     void close(std::chrono::milliseconds step = std::chrono::milliseconds(500));
 
 private:
     void clearDisc(std::string problem);
 
-    std::unique_ptr<SCSIDriver98> m_transport;
+    std::unique_ptr<scsi::SCSIDriver98> m_transport;
     DiscInfoCache m_cache;
     std::vector<ImportTrack> m_tracks;
     DiscNames m_names;
-    DiscToc m_discToc;
+    disc::DiscToc m_discToc;
     std::uint32_t m_cacheDiscId { 0 };
     std::string m_tocProblem;
-    Event m_cancel;
-    Event m_workerFinished { Event::Initially::Set };
+    core::Event m_cancel;
+    core::Event m_workerFinished { core::Event::Initially::Set };
 };
 
 }

@@ -3,7 +3,7 @@
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -13,12 +13,12 @@ constexpr int kNoAudioCd = 265;  // "No Audio CD Found."
 
 }
 
-TrackContent trackContentOf(std::uint8_t adrControl)
+disc::TrackContent trackContentOf(std::uint8_t adrControl)
 {
-    return (adrControl & 0x44) != 0 ? TrackContent::Data : TrackContent::Audio;
+    return (adrControl & 0x44) != 0 ? disc::TrackContent::Data : disc::TrackContent::Audio;
 }
 
-std::vector<ImportTrack> importTracksFrom(TocReply const& toc)
+std::vector<ImportTrack> importTracksFrom(scsi::TocReply const& toc)
 {
     std::vector<ImportTrack> tracks;
     for (std::size_t i = 0; i < toc.tracks.size(); ++i) {
@@ -34,23 +34,23 @@ std::vector<ImportTrack> importTracksFrom(TocReply const& toc)
     return tracks;
 }
 
-DiscToc discTocFrom(TocReply const& toc)
+disc::DiscToc discTocFrom(scsi::TocReply const& toc)
 {
-    DiscToc disc;
+    disc::DiscToc disc;
     for (auto const& descriptor : toc.tracks)
         disc.tracks.push_back({ descriptor.track, descriptor.address, trackContentOf(descriptor.adrControl) });
     disc.leadOutLba = toc.leadOut.address;
     return disc;
 }
 
-std::string trackNumberText(int row) { return text::format("%02d", row + 1); }
+std::string trackNumberText(int row) { return core::text::format("%02d", row + 1); }
 
-std::string trackLengthText(std::int32_t sectors) { return text::format("%02d:%02d", sectors / 4500, sectors / 75 % 60); }
+std::string trackLengthText(std::int32_t sectors) { return core::text::format("%02d:%02d", sectors / 4500, sectors / 75 % 60); }
 
 std::string selectionTotalsText(std::vector<ImportTrack> const& tracks)
 {
     if (tracks.empty())
-        return langString(kNoAudioCd);
+        return core::langString(kNoAudioCd);
     int ticked = 0;
     std::int64_t sectors = 0;
     for (auto const& track : tracks) {
@@ -60,8 +60,8 @@ std::string selectionTotalsText(std::vector<ImportTrack> const& tracks)
         sectors += track.sectors();
     }
     if (ticked == 0)
-        return langString(kNoneTicked);
-    return langFormat(kTotals, ticked, static_cast<int>(sectors / 4500), static_cast<int>(sectors / 75 % 60), static_cast<int>(sectors % 75));
+        return core::langString(kNoneTicked);
+    return core::langFormat(kTotals, ticked, static_cast<int>(sectors / 4500), static_cast<int>(sectors / 75 % 60), static_cast<int>(sectors % 75));
 }
 
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::rip {
 
 // One row of the import's track list: a track of the disc, data tracks included.
 struct ImportTrack {
@@ -15,7 +15,7 @@ struct ImportTrack {
     int number { 0 };              // the track number of the table of contents
     std::int32_t startLba { 0 };
     std::int32_t endLba { 0 };     // the next descriptor's address
-    TrackContent content { TrackContent::Audio };
+    disc::TrackContent content { disc::TrackContent::Audio };
     bool ticked { false };
 
     std::int32_t sectors() const { return endLba - startLba; }
@@ -24,14 +24,14 @@ struct ImportTrack {
 // Whether a descriptor describes a data track: CONTROL bit 2 (MMC READ TOC, 0x04 of the
 // ADR/CONTROL byte), or 0x40, where the same bit lies when a drive reports CONTROL in the high
 // half as the Q sub-channel carries it (Red Book).
-TrackContent trackContentOf(std::uint8_t adrControl);
+disc::TrackContent trackContentOf(std::uint8_t adrControl);
 
 // The rows of a table of contents read with logical addresses: one per track, unticked.
-std::vector<ImportTrack> importTracksFrom(TocReply const& toc);
+std::vector<ImportTrack> importTracksFrom(scsi::TocReply const& toc);
 
 // The table of contents the disc ids are computed from, taken from the reply read with MSF
 // addresses.
-DiscToc discTocFrom(TocReply const& toc);
+disc::DiscToc discTocFrom(scsi::TocReply const& toc);
 
 // The row's "#" column: "%02d" of row + 1.
 std::string trackNumberText(int row);

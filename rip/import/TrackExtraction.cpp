@@ -10,7 +10,7 @@
 #include <memory>
 #include <new>
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -27,9 +27,9 @@ ExtractionResult failure(std::string message, std::string detail = {})
 
 // The state one extraction carries from track to track.
 struct Run {
-    SCSIDriver98& transport;
+    scsi::SCSIDriver98& transport;
     ExtractionEvents& events;
-    Event const& cancel;
+    core::Event const& cancel;
     std::uint8_t* buffer;
     Clock::time_point started;
     std::int64_t totalSectors { 0 };
@@ -37,7 +37,7 @@ struct Run {
 
     Status read(std::int32_t start, std::int32_t count)
     {
-        ReadAudioRequest request { start, count, count * scsi::kAudioSectorBytes, buffer };
+        scsi::ReadAudioRequest request { start, count, count * scsi::kAudioSectorBytes, buffer };
         return transport.readAudio(request);
     }
     std::int64_t elapsedMs() const
@@ -48,7 +48,7 @@ struct Run {
 
 // A file left at the path may be a link someone put there; the WAV file replaces the link
 // rather than writing through it to wherever it points.
-Status createTrackFile(WavWriter& writer, std::filesystem::path const& path)
+Status createTrackFile(audio::WavWriter& writer, std::filesystem::path const& path)
 {
     std::error_code ignored;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored)))
@@ -63,14 +63,14 @@ std::optional<ExtractionResult> extractTrack(Run& run, ImportJob const& job, std
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     std::filesystem::path path = folder + names.nameFor(job.title, job.row) + ".wav";
-    WavWriter writer;
+    audio::WavWriter writer;
     if (auto created = createTrackFile(writer, path); !created)
-        return failure(langString(kCannotCreate), created.error().text);
+        return failure(core::langString(kCannotCreate), created.error().text);
 
     // The drive settles on the disc before the track: ten sectors just ahead of it, not kept.
     std::int32_t warmUp = std::max(job.startSector < 11 ? 0 : job.startSector - 10, job.warmUpFloor);
     if (auto read = run.read(warmUp, std::min(kSectorsPerRead, job.endSector - warmUp)); !read)
-        return failure(langString(kReadFailed), read.error().text);
+        return failure(core::langString(kReadFailed), read.error().text);
 
     for (std::int32_t sector = job.startSector; sector < job.endSector;) {
         if (run.cancel.isSet())
@@ -78,7 +78,7 @@ std::optional<ExtractionResult> extractTrack(Run& run, ImportJob const& job, std
         std::int32_t count = std::min(kSectorsPerRead, job.endSector - sector);
         std::memset(run.buffer, 0, static_cast<std::size_t>(kSectorsPerRead) * scsi::kAudioSectorBytes);
         if (auto read = run.read(sector, count); !read)
-            return failure(langString(kReadFailed), read.error().text);
+            return failure(core::langString(kReadFailed), read.error().text);
         if (auto written = writer.write(run.buffer, static_cast<std::size_t>(count) * scsi::kAudioSectorBytes); !written)
             return failure(written.error().text);
         sector += count;
@@ -93,7 +93,7 @@ std::optional<ExtractionResult> extractTrack(Run& run, ImportJob const& job, std
 
 }
 
-TrackExtraction::TrackExtraction(std::vector<ImportJob> jobs, SCSIDriver98& transport, ExtractionSettings settings,
+TrackExtraction::TrackExtraction(std::vector<ImportJob> jobs, scsi::SCSIDriver98& transport, ExtractionSettings settings,
     ExtractionEvents& events, FreeSpaceProbe const& freeSpace)
     : m_jobs(std::move(jobs))
     , m_transport(transport)
@@ -133,7 +133,7 @@ ExtractionResult TrackExtraction::extract()
     constexpr std::size_t bufferBytes = static_cast<std::size_t>(kSectorsPerRead) * scsi::kAudioSectorBytes;
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferBytes]);
     if (!buffer)
-        return failure(langString(kNoMemory));
+        return failure(core::langString(kNoMemory));
 
     Run run { m_transport, m_events, m_cancel, buffer.get(), Clock::now() };
     for (auto const& job : m_jobs)

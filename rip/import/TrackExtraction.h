@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
-namespace zd {
-
+namespace zd::scsi {
 class SCSIDriver98;
+}
+
+namespace zd::rip {
 
 // What an extraction reads from the settings, copied when it starts.
 struct ExtractionSettings {
@@ -56,7 +58,7 @@ public:
 // The transport is used only by the worker while it runs, and must outlive the job.
 class TrackExtraction {
 public:
-    TrackExtraction(std::vector<ImportJob> jobs, SCSIDriver98& transport, ExtractionSettings settings,
+    TrackExtraction(std::vector<ImportJob> jobs, scsi::SCSIDriver98& transport, ExtractionSettings settings,
         ExtractionEvents& events, FreeSpaceProbe const& freeSpace);
     // Cancels a running worker and waits for it.
     ~TrackExtraction();
@@ -79,12 +81,12 @@ private:
     ExtractionResult extract();
 
     std::vector<ImportJob> m_jobs;
-    SCSIDriver98& m_transport;
+    scsi::SCSIDriver98& m_transport;
     ExtractionSettings m_settings;
     ExtractionEvents& m_events;
     FreeSpaceProbe const& m_freeSpace;
-    Event m_cancel;
-    Event m_finished;
+    core::Event m_cancel;
+    core::Event m_finished;
     ExtractionResult m_result;
     std::thread m_thread;
 };

@@ -3,7 +3,7 @@
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::rip {
 
 namespace {
 
@@ -25,9 +25,9 @@ std::string usableReplacement(std::string_view replacement)
 // Leading dots would hide the file; blanks around the name only confuse.
 std::string_view withoutLeadingDots(std::string_view name)
 {
-    name = text::trim(name);
+    name = core::text::trim(name);
     while (!name.empty() && name.front() == '.')
-        name = text::trim(name.substr(1));
+        name = core::text::trim(name.substr(1));
     return name;
 }
 
@@ -37,7 +37,7 @@ std::string discFolder(std::string_view tempDir, std::uint32_t cacheDiscId)
 {
     while (!tempDir.empty() && tempDir.back() == '/')
         tempDir.remove_suffix(1);
-    return std::string(tempDir) + text::format("/DISC#%X/", static_cast<unsigned>(cacheDiscId));
+    return std::string(tempDir) + core::text::format("/DISC#%X/", static_cast<unsigned>(cacheDiscId));
 }
 
 std::string cleanFileTitle(std::string_view title, std::string_view replacement)
@@ -50,22 +50,22 @@ std::string cleanFileTitle(std::string_view title, std::string_view replacement)
         else
             cleaned += c;
     }
-    std::string cut = text::cutUtf8(withoutLeadingDots(cleaned), kMaxFileTitleBytes);
-    return std::string(text::trim(cut));
+    std::string cut = core::text::cutUtf8(withoutLeadingDots(cleaned), kMaxFileTitleBytes);
+    return std::string(core::text::trim(cut));
 }
 
 std::string TrackFileNames::nameFor(std::string_view title, int row)
 {
     std::string name = cleanFileTitle(title, m_replacement);
     if (name.empty())
-        name = cleanFileTitle(langFormat(kTrackTitle, row + 1), m_replacement);
+        name = cleanFileTitle(core::langFormat(kTrackTitle, row + 1), m_replacement);
     if (name.empty())
-        name = text::format("Track %02d", row + 1);
+        name = core::text::format("Track %02d", row + 1);
 
     std::string unique = name;
-    for (int n = 2; m_used.contains(text::toLower(unique)); ++n)
-        unique = name + text::format(" (%d)", n);
-    m_used.insert(text::toLower(unique));
+    for (int n = 2; m_used.contains(core::text::toLower(unique)); ++n)
+        unique = name + core::text::format(" (%d)", n);
+    m_used.insert(core::text::toLower(unique));
     return unique;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::rip {
 
 // The folder that receives a disc's WAV files: TempDir without its trailing slashes, then
 // "/DISC#" and the cache disc id in upper-case hexadecimal, then "/".

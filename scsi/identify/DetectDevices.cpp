@@ -5,7 +5,7 @@
 #include "scsi/sg/PassThroughTransport.h"
 #include "scsi/sg/SgBusTransport.h"
 
-namespace zd {
+namespace zd::scsi {
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kNoWriter = 177;            // "No CD-Writer is Found"
 
 }
 
-std::unique_ptr<SCSIDriver98> createTransport(Settings const& settings, DeviceEnvironment const& environment)
+std::unique_ptr<SCSIDriver98> createTransport(core::Settings const& settings, DeviceEnvironment const& environment)
 {
     if (!environment.system)
         return nullptr;
@@ -26,12 +26,12 @@ std::unique_ptr<SCSIDriver98> createTransport(Settings const& settings, DeviceEn
     return std::make_unique<PassThroughTransport>(environment.system, environment.emulated, options);
 }
 
-DeviceDetection detectDevices(Settings& settings, DeviceEnvironment const& environment, std::filesystem::path const& deviceFile)
+DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const& environment, std::filesystem::path const& deviceFile)
 {
     DeviceDetection detection;
     detection.transport = createTransport(settings, environment);
     if (!detection.transport) {
-        detection.messages.push_back(langString(kTransportNotCreated));
+        detection.messages.push_back(core::langString(kTransportNotCreated));
         return detection;
     }
 
@@ -41,21 +41,21 @@ DeviceDetection detectDevices(Settings& settings, DeviceEnvironment const& envir
     if (!opened)
         detection.messages.push_back(opened.error().text);
     auto const& writers = detection.transport->writers();
-    detection.statusTotals = langFormat(kTotals, 0, 0, 0);
+    detection.statusTotals = core::langFormat(kTotals, 0, 0, 0);
     if (!opened || writers.empty()) {
-        detection.statusDevice = langString(kNoWriter);
+        detection.statusDevice = core::langString(kNoWriter);
         return detection;
     }
 
-    clampDeviceChoice(settings, static_cast<int>(writers.size()));
+    core::clampDeviceChoice(settings, static_cast<int>(writers.size()));
     for (auto const& writer : writers)
         detection.deviceList.push_back(displayName(writer));
 
     auto const& recorder = writers[static_cast<std::size_t>(settings.recorder)];
-    detection.driver = chooseRecorderDriver(static_cast<DriverChoice>(settings.driver), recorder.product);
+    detection.driver = chooseRecorderDriver(static_cast<core::DriverChoice>(settings.driver), recorder.product);
     detection.driver->transport = detection.transport.get();
 
-    detection.statusDevice = langFormat(kDeviceStatus, recorder.vendor.c_str(), recorder.product.c_str());
+    detection.statusDevice = core::langFormat(kDeviceStatus, recorder.vendor.c_str(), recorder.product.c_str());
     detection.reportWritten = writeDeviceReport(deviceFile, writers, settings.recorder, settings.driver);
     return detection;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::scsi {
 
 // What the transport is built from: the machine's devices, and a device that lives in this
 // process (none when the caller has none). Whoever assembles the devices (the application, the
@@ -23,7 +23,7 @@ struct DeviceEnvironment {
 
 // The transport the settings choose: the SCSI generic driver when UseASPIManager is set, SG_IO
 // on the CD block devices otherwise. Reads use RetryTimes and the reader type CDRomType.
-std::unique_ptr<SCSIDriver98> createTransport(Settings const& settings, DeviceEnvironment const& environment);
+std::unique_ptr<SCSIDriver98> createTransport(core::Settings const& settings, DeviceEnvironment const& environment);
 
 // The outcome of the device detection: the transport and the recorder driver when a recorder was
 // found, the display strings of the writers, the two status bar texts, and the messages to show
@@ -44,6 +44,6 @@ struct DeviceDetection {
 // writer `recorder`, clamps `recorder` and `driver` into range (in `settings`), chooses the
 // driver, fills the status texts and writes `deviceFile`. The caller drops any earlier detection
 // first, so that its device nodes are closed.
-DeviceDetection detectDevices(Settings& settings, DeviceEnvironment const& environment, std::filesystem::path const& deviceFile);
+DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const& environment, std::filesystem::path const& deviceFile);
 
 }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace zd {
+namespace zd::scsi {
 
 // Writes device.txt as an ini file: a section "Device N" (N from 1) with Vendor, Product and
 // Revision for each writer, section Current with Device = recorder + 1 and Driver = driver + 1,

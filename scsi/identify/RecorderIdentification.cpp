@@ -3,7 +3,7 @@
 #include "core/strings/Language.h"
 #include "scsi/identify/RecorderModelLists.h"
 
-namespace zd {
+namespace zd::scsi {
 
 namespace {
 
@@ -37,23 +37,23 @@ RecorderModelMatch matchRecorderModel(std::string_view product)
     return { ModelList::None, false };
 }
 
-RecorderDriverHolder chooseRecorderDriver(DriverChoice choice, std::string_view product)
+RecorderDriverHolder chooseRecorderDriver(core::DriverChoice choice, std::string_view product)
 {
     switch (choice) {
-    case DriverChoice::Mmc:
+    case core::DriverChoice::Mmc:
         return { RecorderDriverKind::Mmc, false, nullptr };
-    case DriverChoice::MmcRaw:
+    case core::DriverChoice::MmcRaw:
         return { RecorderDriverKind::Raw, false, nullptr };
-    case DriverChoice::AutoDetect:
+    case core::DriverChoice::AutoDetect:
         break;
     }
     auto match = matchRecorderModel(product);
     return { match.list == ModelList::Raw ? RecorderDriverKind::Raw : RecorderDriverKind::Mmc, match.cdText, nullptr };
 }
 
-std::string driverChoiceName(DriverChoice choice)
+std::string driverChoiceName(core::DriverChoice choice)
 {
-    return langString(306 + static_cast<int>(choice));
+    return core::langString(306 + static_cast<int>(choice));
 }
 
 }

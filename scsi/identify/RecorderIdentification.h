@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zd {
+namespace zd::scsi {
 
 class SCSIDriver98;
 
@@ -36,10 +36,10 @@ struct RecorderDriverHolder {
 
 // The driver for a `driver` setting (already clamped to 0..2) and the recorder's product text:
 // an explicit choice gives that driver without CD-TEXT; Auto Detect asks the model lists.
-RecorderDriverHolder chooseRecorderDriver(DriverChoice choice, std::string_view product);
+RecorderDriverHolder chooseRecorderDriver(core::DriverChoice choice, std::string_view product);
 
 // The name of a driver choice in the lists: "Auto Detect", "SCSI-3 MMC", "SCSI-3 MMC(Raw Mode)"
 // (strings 306-308).
-std::string driverChoiceName(DriverChoice choice);
+std::string driverChoiceName(core::DriverChoice choice);
 
 }

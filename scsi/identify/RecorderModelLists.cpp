@@ -1,6 +1,6 @@
 #include "scsi/identify/RecorderModelLists.h"
 
-namespace zd {
+namespace zd::scsi {
 
 // Product identifications as recorders report them in INQUIRY bytes 16-31. Runs of inner blanks
 // are part of the text; trailing white space is not compared (the CD-W54E entry of the MMC list

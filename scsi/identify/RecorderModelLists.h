@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-namespace zd {
+namespace zd::scsi {
 
 // The three built-in model lists, in their order; the first match decides.
 std::span<std::string_view const> cdTextRecorderList();

@@ -13,7 +13,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace zd {
+namespace zd::scsi {
 
 namespace {
 
@@ -60,7 +60,7 @@ std::optional<int> readNumberFile(std::filesystem::path const& path)
     std::string line;
     if (!in || !std::getline(in, line))
         return std::nullopt;
-    return text::parseDecimal(line);
+    return core::text::parseDecimal(line);
 }
 
 // The address and type of an sg node from sysfs: its "device" link ends in "H:C:T:L".

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-namespace zd {
+namespace zd::scsi {
 
 // The CD devices of this Linux machine: /dev/srN for the pass-through transport, /dev/sgN (with
 // the address and type from sysfs, or from the sg driver itself) for the bus transport.

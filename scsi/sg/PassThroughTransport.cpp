@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::scsi {
 
 Status PassThroughTransport::enumerate()
 {

@@ -2,7 +2,7 @@
 
 #include "scsi/transport/SCSIDriver98.h"
 
-namespace zd {
+namespace zd::scsi {
 
 // The transport over SG_IO on the CD block devices /dev/sr0, /dev/sr1, ...: at most eight of
 // them are probed, each opened read-write or else read-only. Reads and INQUIRY are sent again,

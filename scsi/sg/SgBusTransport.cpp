@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-namespace zd {
+namespace zd::scsi {
 
 namespace {
 
@@ -24,7 +24,7 @@ Status SgBusTransport::enumerate()
         // Without the generic driver the emulated drive is still usable on its own.
         if (!hasEmulatedDrive()) {
             int message = nodes.error().kind == ErrorKind::Unsupported ? kManagerMissing : kListFailed;
-            return Error { ErrorKind::Device, langString(message), -1 };
+            return Error { ErrorKind::Device, core::langString(message), -1 };
         }
         skip("/dev/sg*", nodes.error().text);
     } else {
@@ -55,7 +55,7 @@ Status SgBusTransport::enumerate()
     // Only the recorder side asks for writers; the import lists every CD device and must not
     // fail on a machine that has readers alone.
     if (listInUse() == DeviceList::WritersOnly && writers().empty())
-        return Error { ErrorKind::Device, langString(kNoWriter), -1 };
+        return Error { ErrorKind::Device, core::langString(kNoWriter), -1 };
     return {};
 }
 

@@ -2,7 +2,7 @@
 
 #include "scsi/transport/SCSIDriver98.h"
 
-namespace zd {
+namespace zd::scsi {
 
 // The transport over the SCSI generic driver: every /dev/sgN node whose device type is 5
 // (CD/DVD), in the order of adapter, target and logical unit. A read counts as done only with

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sys/ioctl.h>
 
-namespace zd {
+namespace zd::scsi {
 
 namespace {
 
@@ -60,18 +60,18 @@ Submission interpretSgIo(SgIoCommand const& command, int ioctlResult, int error)
     auto const& h = command.header;
     if (ioctlResult < 0) {
         if (error == ENODEV || error == ENXIO)
-            return Submission::failed(text::format("the device is gone (%s)", std::strerror(error)));
-        return Submission::failed(text::format("the system refused the command (%s)", std::strerror(error)));
+            return Submission::failed(core::text::format("the device is gone (%s)", std::strerror(error)));
+        return Submission::failed(core::text::format("the system refused the command (%s)", std::strerror(error)));
     }
     unsigned driver = h.driver_status & 0x0F;
     if (h.host_status == kHostTimeOut || driver == kDriverTimeout)
-        return Submission::failed(text::format("the device did not finish the command within %u seconds", h.timeout / 1000));
+        return Submission::failed(core::text::format("the device did not finish the command within %u seconds", h.timeout / 1000));
     if (h.host_status == kHostNoConnect)
         return Submission::failed("the device is gone (no connection)");
     if (h.host_status != kHostOk)
-        return Submission::failed(text::format("the host adapter reported error 0x%02X", h.host_status));
+        return Submission::failed(core::text::format("the host adapter reported error 0x%02X", h.host_status));
     if (driver != kDriverOk && driver != kDriverSense)
-        return Submission::failed(text::format("the driver reported error 0x%02X", h.driver_status));
+        return Submission::failed(core::text::format("the driver reported error 0x%02X", h.driver_status));
 
     Submission submission;
     submission.delivered = true;

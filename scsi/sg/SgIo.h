@@ -8,7 +8,7 @@
 
 #include <scsi/sg.h>
 
-namespace zd {
+namespace zd::scsi {
 
 // Sense bytes asked of the system for each command.
 inline constexpr int kSgSenseLength = 14;

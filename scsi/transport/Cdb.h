@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <span>
 
-namespace zd {
+namespace zd::scsi {
 
 // A SCSI command descriptor block: up to 16 bytes, of which `length` are sent. Multi-byte fields
 // are big-endian as the SCSI and MMC standards lay them out.

@@ -2,7 +2,7 @@
 
 #include "core/strings/Language.h"
 
-namespace zd {
+namespace zd::scsi {
 
 using namespace scsi;
 
@@ -102,7 +102,7 @@ std::string readerTypeName(int readerType)
     static char const* const names[kReaderTypeCount] = { nullptr, "Toshiba", "IBM", "NEC", "DEC", "Kodak",
         "Ricoh", "HP", "Philips", "Plextor", "SONY", "YAMAHA" };
     if (readerType <= 0 || readerType >= kReaderTypeCount)
-        return langString(313);
+        return core::langString(313);
     return names[readerType];
 }
 

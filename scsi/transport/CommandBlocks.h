@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
-namespace zd {
+namespace zd::scsi {
 
 // The command blocks the transport and the reader operations send, built byte by byte as the
 // SCSI primary commands and MMC lay them out. Pure functions, so tests can compare every byte.
-namespace scsi {
 
 inline constexpr std::uint8_t kTestUnitReady = 0x00;
 inline constexpr std::uint8_t kInquiry = 0x12;
@@ -37,7 +36,6 @@ inline constexpr int kModeSenseSlack = 108;
 // One CD audio sector (Red Book): 588 stereo samples of 16 bits.
 inline constexpr int kAudioSectorBytes = 2352;
 
-}
 
 enum class TocAddressing { Lba, Msf };
 

@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::scsi {
 
 // SCSI status bytes (SAM).
-namespace scsi {
 inline constexpr std::uint8_t kStatusGood = 0x00;
 inline constexpr std::uint8_t kStatusCheckCondition = 0x02;
 inline constexpr std::uint8_t kStatusBusy = 0x08;
-}
 
 // What became of one request handed to the system. `delivered` is false when the system itself
 // failed to carry the command (the call failed, the device vanished, the command timed out);

@@ -2,12 +2,12 @@
 
 #include "core/text/Text.h"
 
-namespace zd {
+namespace zd::scsi {
 
 std::string displayName(DeviceRecord const& device)
 {
     return device.vendor + device.product
-        + text::format("(%d:%d:%d)", device.address.adapter, device.address.target, device.address.lun);
+        + core::text::format("(%d:%d:%d)", device.address.adapter, device.address.target, device.address.lun);
 }
 
 char const* kindName(DeviceKind kind)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace zd {
+namespace zd::scsi {
 
 // Where a device sits on the SCSI bus: host adapter, target id, logical unit.
 struct ScsiAddress {

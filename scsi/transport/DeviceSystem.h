@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::scsi {
 
 enum class Access { ReadWrite, ReadOnly };
 

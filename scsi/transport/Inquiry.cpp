@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::scsi {
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string field(std::span<std::uint8_t const> data, std::size_t offset, std::s
 Result<InquiryData> parseInquiry(std::span<std::uint8_t const> data)
 {
     if (data.size() < kInquiryMinimumLength)
-        return Error { ErrorKind::Device, text::format("INQUIRY returned %zu bytes, %zu are needed", data.size(), kInquiryMinimumLength), static_cast<std::int64_t>(data.size()) };
+        return Error { ErrorKind::Device, core::text::format("INQUIRY returned %zu bytes, %zu are needed", data.size(), kInquiryMinimumLength), static_cast<std::int64_t>(data.size()) };
     InquiryData inquiry;
     inquiry.deviceType = data[0] & 0x1F;
     inquiry.vendor = field(data, 8, 8);

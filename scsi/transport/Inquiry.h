@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace zd {
+namespace zd::scsi {
 
 // The identification texts of standard INQUIRY data (SPC): vendor, product and revision, and
 // the peripheral device type (5 = CD/DVD device).

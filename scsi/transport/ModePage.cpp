@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::scsi {
 
 Result<ModePage> parseModeSense10(std::span<std::uint8_t const> reply, int wantedLength)
 {

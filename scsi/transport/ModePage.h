@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::scsi {
 
 // One mode page as MODE SENSE(10) returned it, with what a later MODE SELECT(10) hands back:
 // the 8-byte mode parameter header and the first 8 bytes of the block descriptor, when the

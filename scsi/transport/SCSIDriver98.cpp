@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zd {
+namespace zd::scsi {
 
 SCSIDriver98::SCSIDriver98(std::shared_ptr<DeviceSystem> system, std::shared_ptr<InProcessDevice> emulated, TransportOptions options)
     : m_system(std::move(system))
@@ -28,7 +28,7 @@ DeviceRecord const* SCSIDriver98::selectedDevice() const
 Submission SCSIDriver98::submitOn(DeviceChannel& channel, ScsiRequest const& request)
 {
     if (request.cdb.length < 1 || request.cdb.length > Cdb::kMaxLength)
-        return Submission::failed(text::format("a command block of %d bytes cannot be sent", request.cdb.length));
+        return Submission::failed(core::text::format("a command block of %d bytes cannot be sent", request.cdb.length));
     return channel.submit(request);
 }
 
@@ -46,7 +46,7 @@ ScsiStatus SCSIDriver98::judge(Submission const& submission)
         m_lastSense = submission.sense;
         return ScsiStatus::CheckCondition;
     default:
-        m_lastFailure = text::format("the device answered with status 0x%02X", submission.status);
+        m_lastFailure = core::text::format("the device answered with status 0x%02X", submission.status);
         return ScsiStatus::Failed;
     }
 }
@@ -113,20 +113,20 @@ Status SCSIDriver98::readAudio(ReadAudioRequest const& request)
     if (!request.buffer || request.sectorCount < 1 || request.sectorCount > 0xFFFF || request.startSector < 0
         || request.startSector > 0xFFFFFF
         || static_cast<std::int64_t>(request.byteLength) != std::int64_t { request.sectorCount } * scsi::kAudioSectorBytes)
-        return Error::invalid(text::format("an audio read of %d sectors from sector %d into %d bytes is not possible",
+        return Error::invalid(core::text::format("an audio read of %d sectors from sector %d into %d bytes is not possible",
             request.sectorCount, request.startSector, request.byteLength));
     auto const* device = selectedDevice();
     auto read = ScsiRequest::reading(readAudioCdb(m_options.readerType, device ? device->address.lun : 0, request.startSector, request.sectorCount),
         { request.buffer, static_cast<std::size_t>(request.byteLength) });
     if (deliverRead(read))
         return {};
-    return readFailure(text::format("Reading %d sectors from sector %d failed", request.sectorCount, request.startSector), *this, m_lastSubmission);
+    return readFailure(core::text::format("Reading %d sectors from sector %d failed", request.sectorCount, request.startSector), *this, m_lastSubmission);
 }
 
 Status SCSIDriver98::readToc(std::span<std::uint8_t> buffer, TocAddressing addressing)
 {
     if (buffer.size() < static_cast<std::size_t>(scsi::kTocBufferLength))
-        return Error::invalid(text::format("a table of contents needs %d bytes", scsi::kTocBufferLength));
+        return Error::invalid(core::text::format("a table of contents needs %d bytes", scsi::kTocBufferLength));
     auto toc = buffer.first(static_cast<std::size_t>(scsi::kTocBufferLength));
     std::fill(toc.begin(), toc.end(), std::uint8_t { 0 });
     auto read = ScsiRequest::reading(readTocCdb(addressing), toc);
@@ -153,7 +153,7 @@ Result<ModePage> SCSIDriver98::readModePageOn(DeviceChannel& channel, std::uint8
     auto request = ScsiRequest::reading(modeSense10Cdb(page, wantedLength), reply);
     auto submission = submitOn(channel, request);
     if (judge(submission) != ScsiStatus::Good)
-        return readFailure(text::format("MODE SENSE of page %02X failed", page), *this, submission);
+        return readFailure(core::text::format("MODE SENSE of page %02X failed", page), *this, submission);
     return parseModeSense10(std::span(reply).first(std::min(submission.transferred, reply.size())), wantedLength);
 }
 
@@ -173,7 +173,7 @@ void SCSIDriver98::probeDevice(DeviceChannel& channel, DeviceRecord record, Inqu
 {
     std::string name = record.kind == DeviceKind::Emulated ? std::string("emulated drive") : record.path;
     if (m_all.size() >= kMaxDevices) {
-        skip(name, text::format("no more than %zu devices are listed", kMaxDevices));
+        skip(name, core::text::format("no more than %zu devices are listed", kMaxDevices));
         return;
     }
     std::vector<std::uint8_t> reply(static_cast<std::size_t>(scsi::kInquiryLength));

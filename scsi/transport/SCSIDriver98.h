@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace zd {
+namespace zd::scsi {
 
 // Which list device indices refer to: every CD device, or only those that write CD-R.
 enum class DeviceList { All, WritersOnly };

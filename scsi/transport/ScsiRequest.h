@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace zd {
+namespace zd::scsi {
 
 // Which way the data phase of a command goes.
 enum class DataDirection { None, ToDevice, FromDevice };

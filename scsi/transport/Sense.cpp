@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace zd {
+namespace zd::scsi {
 
 SenseData SenseData::fromBytes(std::span<std::uint8_t const> data)
 {
@@ -39,7 +39,7 @@ SenseData SenseData::make(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq)
 
 std::string senseLogLine(SenseData const& sense)
 {
-    return text::format("Error: sense key = %02x,sense code = %02x,qual_code = %02x\r\n", sense.key, sense.asc, sense.ascq);
+    return core::text::format("Error: sense key = %02x,sense code = %02x,qual_code = %02x\r\n", sense.key, sense.asc, sense.ascq);
 }
 
 namespace {
@@ -73,7 +73,7 @@ char const* senseMeaning(SenseData const& sense)
 
 std::string describeSense(SenseData const& sense)
 {
-    std::string text = text::format("sense %02X/%02X/%02X", sense.key, sense.asc, sense.ascq);
+    std::string text = core::text::format("sense %02X/%02X/%02X", sense.key, sense.asc, sense.ascq);
     if (char const* meaning = senseMeaning(sense))
         text += std::string(" (") + meaning + ")";
     return text;

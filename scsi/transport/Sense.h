@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace zd {
+namespace zd::scsi {
 
 // Sense data of a command that ended in CHECK CONDITION. `bytes` keeps the data as the device
 // returned it (16 bytes; devices fill the first 14); the typed fields are read from it.

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace zd {
+namespace zd::scsi {
 
 // One descriptor of a READ TOC format 0 reply. `address` is the logical block address; with
 // MSF addressing it is converted from the minutes, seconds and frames the drive sent (which

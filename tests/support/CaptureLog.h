@@ -9,7 +9,7 @@
 namespace zd::test {
 
 // Keeps every diagnostic line it is given, for tests to compare.
-class CaptureLog : public LogSink {
+class CaptureLog : public core::LogSink {
 public:
     void log(std::string_view text) override { lines.emplace_back(text); }
     std::vector<std::string> lines;

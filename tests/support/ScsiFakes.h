@@ -15,12 +15,12 @@ namespace zd::test {
 
 // A machine whose CD devices are emulated drives behind device node names, for the transports'
 // enumeration and selection rules.
-class FakeDeviceSystem final : public DeviceSystem {
+class FakeDeviceSystem final : public scsi::DeviceSystem {
 public:
     struct Node {
         std::string path;
-        std::shared_ptr<EmulatedDrive> drive;
-        ScsiAddress address;
+        std::shared_ptr<emulator::EmulatedDrive> drive;
+        scsi::ScsiAddress address;
         int deviceType { 5 };
         bool readWriteRefused { false }; // only a read-only open works
         bool vanished { false };         // every open fails
@@ -31,9 +31,9 @@ public:
     std::vector<std::string> opens; // "path rw" or "path ro", every attempt
     bool noGenericDriver { false };
 
-    Node& add(std::string path, EmulatedIdentity identity, ScsiAddress address = {})
+    Node& add(std::string path, emulator::EmulatedIdentity identity, scsi::ScsiAddress address = {})
     {
-        nodes.push_back({ std::move(path), EmulatedDrive::create(std::move(identity)), address });
+        nodes.push_back({ std::move(path), emulator::EmulatedDrive::create(std::move(identity)), address });
         return nodes.back();
     }
     Node* find(std::string const& path)
@@ -52,11 +52,11 @@ public:
         return paths;
     }
 
-    Result<std::vector<BusNode>> busNodes() override
+    Result<std::vector<scsi::BusNode>> busNodes() override
     {
         if (noGenericDriver)
             return Error::unsupported("no sg driver");
-        std::vector<BusNode> bus;
+        std::vector<scsi::BusNode> bus;
         for (auto const& node : nodes) {
             if (node.onBus)
                 bus.push_back({ node.path, node.address, 0, node.deviceType });
@@ -64,32 +64,32 @@ public:
         return bus;
     }
 
-    Result<std::unique_ptr<DeviceChannel>> open(std::string const& path, Access access) override
+    Result<std::unique_ptr<scsi::DeviceChannel>> open(std::string const& path, scsi::Access access) override
     {
-        opens.push_back(path + (access == Access::ReadWrite ? " rw" : " ro"));
+        opens.push_back(path + (access == scsi::Access::ReadWrite ? " rw" : " ro"));
         auto* node = find(path);
         if (!node || node->vanished)
             return Error { ErrorKind::Device, path + " cannot be opened: No such file or directory", -1 };
-        if (access == Access::ReadWrite && node->readWriteRefused)
+        if (access == scsi::Access::ReadWrite && node->readWriteRefused)
             return Error { ErrorKind::Device, path + " cannot be opened: Permission denied", -1 };
-        return std::unique_ptr<DeviceChannel>(std::make_unique<Channel>(node->drive->connect(), node->address));
+        return std::unique_ptr<scsi::DeviceChannel>(std::make_unique<Channel>(node->drive->connect(), node->address));
     }
 
 private:
-    class Channel final : public DeviceChannel {
+    class Channel final : public scsi::DeviceChannel {
     public:
-        Channel(std::unique_ptr<DeviceChannel> inner, ScsiAddress address) : m_inner(std::move(inner)), m_address(address) { }
-        Submission submit(ScsiRequest const& request) override { return m_inner->submit(request); }
-        Result<ScsiAddress> address() override { return m_address; }
+        Channel(std::unique_ptr<scsi::DeviceChannel> inner, scsi::ScsiAddress address) : m_inner(std::move(inner)), m_address(address) { }
+        scsi::Submission submit(scsi::ScsiRequest const& request) override { return m_inner->submit(request); }
+        Result<scsi::ScsiAddress> address() override { return m_address; }
 
     private:
-        std::unique_ptr<DeviceChannel> m_inner;
-        ScsiAddress m_address;
+        std::unique_ptr<scsi::DeviceChannel> m_inner;
+        scsi::ScsiAddress m_address;
     };
 };
 
-inline EmulatedIdentity reader(std::string product) { return { "READER", std::move(product), "1.00", false }; }
-inline EmulatedIdentity writer(std::string product) { return { "WRITER", std::move(product), "2.00", true }; }
+inline emulator::EmulatedIdentity reader(std::string product) { return { "READER", std::move(product), "1.00", false }; }
+inline emulator::EmulatedIdentity writer(std::string product) { return { "WRITER", std::move(product), "2.00", true }; }
 
 // The bytes of sector `lba` of a generated image: a pattern that differs in every sector and
 // every byte position, so a sector read from the wrong place or shifted is noticed.

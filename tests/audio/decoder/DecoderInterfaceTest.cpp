@@ -18,10 +18,10 @@ using namespace zd;
 
 namespace {
 
-FrameHeader headerOf(std::vector<std::uint8_t> const& bytes, int* length = nullptr)
+audio::FrameHeader headerOf(std::vector<std::uint8_t> const& bytes, int* length = nullptr)
 {
-    FrameHeader h;
-    int l = parseHeader(bytes.data(), bytes.size(), h);
+    audio::FrameHeader h;
+    int l = audio::parseHeader(bytes.data(), bytes.size(), h);
     if (length)
         *length = l;
     return h;
@@ -45,11 +45,11 @@ TEST(MpegDecoder, OutputSizesPerLayerAndVersion)
         { { 0xFF, 0xFF, 0xC4, 0xC0 }, 1, 384, 48000 },  // Layer I mono
     };
     for (auto const& c : cases) {
-        MpegDecoder decoder;
+        audio::MpegDecoder decoder;
         int length = 0;
-        FrameHeader h = headerOf(c.header, &length);
+        audio::FrameHeader h = headerOf(c.header, &length);
         ASSERT_EQ(decoder.decoderInit(h, length, 0, 0, 0, 24000), 1);
-        StreamInfo info;
+        audio::StreamInfo info;
         decoder.decoderInfo(info);
         EXPECT_EQ(info.channels, c.channels);
         EXPECT_EQ(info.outValues, c.outValues);
@@ -59,10 +59,10 @@ TEST(MpegDecoder, OutputSizesPerLayerAndVersion)
         EXPECT_EQ(info.type, 0);
     }
     // Half rate, mixed to one channel, 8-bit.
-    MpegDecoder decoder;
-    FrameHeader h = headerOf({ 0xFF, 0xFB, 0x90, 0x00 });
-    ASSERT_EQ(decoder.decoderInit(h, 417, 7, 0, kConvertMix | kConvertEightBit, 24000), 1);
-    StreamInfo info;
+    audio::MpegDecoder decoder;
+    audio::FrameHeader h = headerOf({ 0xFF, 0xFB, 0x90, 0x00 });
+    ASSERT_EQ(decoder.decoderInit(h, 417, 7, 0, audio::kConvertMix | audio::kConvertEightBit, 24000), 1);
+    audio::StreamInfo info;
     decoder.decoderInfo(info);
     EXPECT_EQ(info.outValues, 288); // reduction clamped to 2: 1152 >> 2, one channel
     EXPECT_EQ(info.sampleRate, 11025);
@@ -71,20 +71,20 @@ TEST(MpegDecoder, OutputSizesPerLayerAndVersion)
 
 TEST(MpegDecoder, RejectsUndecodableHeaders)
 {
-    MpegDecoder decoder;
-    FrameHeader h;
+    audio::MpegDecoder decoder;
+    audio::FrameHeader h;
     std::uint8_t rate3[] = { 0xFF, 0xFB, 0x9C, 0x00 };
-    parseHeader(rate3, 4, h);
+    audio::parseHeader(rate3, 4, h);
     EXPECT_EQ(decoder.decoderInit(h, 417, 0, 0, 0, 24000), 0);
     std::uint8_t layer0[] = { 0xFF, 0xF9, 0x90, 0x00 };
-    parseHeader(layer0, 4, h);
+    audio::parseHeader(layer0, 4, h);
     EXPECT_EQ(decoder.decoderInit(h, 417, 0, 0, 0, 24000), 0);
     // MPEG-1 Layer II: 32 kbit/s two-channel and 384 kbit/s single channel are forbidden.
     std::uint8_t stereo32[] = { 0xFF, 0xFD, 0x10, 0x00 };
-    parseHeader(stereo32, 4, h);
+    audio::parseHeader(stereo32, 4, h);
     EXPECT_EQ(decoder.decoderInit(h, 104, 0, 0, 0, 24000), 0);
     std::uint8_t mono384[] = { 0xFF, 0xFD, 0xE0, 0xC0 };
-    parseHeader(mono384, 4, h);
+    audio::parseHeader(mono384, 4, h);
     EXPECT_EQ(decoder.decoderInit(h, 1253, 0, 0, 0, 24000), 0);
 }
 
@@ -97,12 +97,12 @@ std::vector<std::int16_t> settledOutput(test::Layer1Frame const& frame, int fram
 {
     auto bytes = frame.build();
     int length = 0;
-    FrameHeader h = headerOf(bytes, &length);
-    MpegDecoder decoder;
+    audio::FrameHeader h = headerOf(bytes, &length);
+    audio::MpegDecoder decoder;
     EXPECT_EQ(decoder.decoderInit(h, length, 0, 0, 0, 24000), 1);
     std::vector<std::int16_t> pcm(384);
     for (int i = 0; i < frames; ++i) {
-        DecodeResult result = decoder.decodeFrame(bytes.data(), bytes.size(), pcm.data());
+        audio::DecodeResult result = decoder.decodeFrame(bytes.data(), bytes.size(), pcm.data());
         EXPECT_EQ(result.consumed, frame.length());
         EXPECT_EQ(result.produced, 768);
     }
@@ -164,9 +164,9 @@ TEST(MpegDecoder, ConsumedCountIncludesThePaddingSlot)
         frame.padding = padding;
         auto bytes = frame.build();
         int length = 0;
-        FrameHeader h = headerOf(bytes, &length);
+        audio::FrameHeader h = headerOf(bytes, &length);
         EXPECT_EQ(length, 484);
-        MpegDecoder decoder;
+        audio::MpegDecoder decoder;
         ASSERT_EQ(decoder.decoderInit(h, length, 0, 0, 0, 24000), 1);
         std::vector<std::int16_t> pcm(384);
         EXPECT_EQ(decoder.decodeFrame(bytes.data(), bytes.size(), pcm.data()).consumed, padding ? 488 : 484);
@@ -196,11 +196,11 @@ std::vector<std::vector<std::uint8_t>> splitFrames(std::string const& bytes)
     std::size_t pos = 0;
     while (pos + 4 <= bytes.size()) {
         auto const* at = reinterpret_cast<std::uint8_t const*>(bytes.data()) + pos;
-        FrameHeader h;
-        int length = parseHeader(at, bytes.size() - pos, h);
+        audio::FrameHeader h;
+        int length = audio::parseHeader(at, bytes.size() - pos, h);
         if (length <= 0)
             break;
-        auto full = static_cast<std::size_t>(fullFrameLength(h, length));
+        auto full = static_cast<std::size_t>(audio::fullFrameLength(h, length));
         if (pos + full > bytes.size())
             break;
         frames.emplace_back(at, at + full);
@@ -227,14 +227,14 @@ TEST(MpegDecoder, Layer3FramesConsumeTheirLengthAndRejectBrokenSideInformation)
     ASSERT_GT(frames.size(), 8u);
 
     int length = 0;
-    FrameHeader first = headerOf(frames[0], &length);
+    audio::FrameHeader first = headerOf(frames[0], &length);
     std::vector<std::int16_t> pcm(2304);
     {
-        MpegDecoder decoder;
+        audio::MpegDecoder decoder;
         ASSERT_EQ(decoder.decoderInit(first, length, 0, 0, 0, 24000), 1);
         int padded = 0;
         for (auto const& frame : frames) {
-            DecodeResult result = decoder.decodeFrame(frame.data(), frame.size(), pcm.data());
+            audio::DecodeResult result = decoder.decodeFrame(frame.data(), frame.size(), pcm.data());
             EXPECT_EQ(result.consumed, static_cast<int>(frame.size()));
             EXPECT_EQ(result.produced, 4608);
             padded += frame.size() == 418;
@@ -264,10 +264,10 @@ TEST(MpegDecoder, Layer3FramesConsumeTheirLengthAndRejectBrokenSideInformation)
         SCOPED_TRACE(c.name);
         auto frame = frames[0];
         patchSideInfo(frame, c.offset, c.bits, c.value);
-        MpegDecoder decoder;
+        audio::MpegDecoder decoder;
         ASSERT_EQ(decoder.decoderInit(first, length, 0, 0, 0, 24000), 1);
         std::fill(pcm.begin(), pcm.end(), std::int16_t { 99 });
-        DecodeResult result = decoder.decodeFrame(frame.data(), frame.size(), pcm.data());
+        audio::DecodeResult result = decoder.decodeFrame(frame.data(), frame.size(), pcm.data());
         EXPECT_EQ(result.consumed, c.consumed);
         if (c.consumed > 0) {
             EXPECT_EQ(result.produced, 4608);

@@ -22,10 +22,10 @@ struct Decoded {
     std::string error;
 };
 
-inline Decoded decodeWithOurs(std::filesystem::path const& path, FileDecodeOptions options = {})
+inline Decoded decodeWithOurs(std::filesystem::path const& path, audio::FileDecodeOptions options = {})
 {
     Decoded out;
-    auto summary = decodeMpegFile(path, options, [&](std::span<std::uint8_t const> pcm) -> Status {
+    auto summary = audio::decodeMpegFile(path, options, [&](std::span<std::uint8_t const> pcm) -> Status {
         std::size_t old = out.samples.size();
         out.samples.resize(old + pcm.size() / 2);
         std::memcpy(out.samples.data() + old, pcm.data(), pcm.size() / 2 * 2);

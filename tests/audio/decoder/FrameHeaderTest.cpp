@@ -51,12 +51,12 @@ TEST(ParseHeader, LengthsBitRatesAndFieldsFollowTheStandardTables)
 {
     for (auto const& c : kHeaders) {
         SCOPED_TRACE(c.name);
-        FrameHeader header;
+        audio::FrameHeader header;
         int bitRate = -1;
-        int length = headerBitRate(c.bytes.data(), c.bytes.size(), header, bitRate);
+        int length = audio::headerBitRate(c.bytes.data(), c.bytes.size(), header, bitRate);
         EXPECT_EQ(length, c.length);
         EXPECT_EQ(bitRate, c.bitRate);
-        EXPECT_EQ(parseHeader(c.bytes.data(), c.bytes.size(), header), c.length);
+        EXPECT_EQ(audio::parseHeader(c.bytes.data(), c.bytes.size(), header), c.length);
         if (c.name == std::string("no sync") || c.name == std::string("sync of ten bits only"))
             continue;
         EXPECT_EQ(header.versionCode(), c.versionCode);
@@ -65,7 +65,7 @@ TEST(ParseHeader, LengthsBitRatesAndFieldsFollowTheStandardTables)
         EXPECT_EQ(header.channels(), c.channels);
         EXPECT_EQ(header.samples(), c.samples);
         if (c.length > 0) {
-            EXPECT_EQ(fullFrameLength(header, c.length), c.fullLength);
+            EXPECT_EQ(audio::fullFrameLength(header, c.length), c.fullLength);
         }
     }
 }
@@ -75,8 +75,8 @@ TEST(ParseHeader, FillsEveryField)
     // 1111 1111 1111 1010 | 1001 0111 | 0110 1110: MPEG-1 Layer III with CRC, index 9, 44.1 kHz,
     // padding, private bit, joint stereo, mode extension 2, copyright, original, emphasis 2.
     std::uint8_t bytes[] = { 0xFF, 0xFA, 0x93, 0x6E };
-    FrameHeader h;
-    ASSERT_EQ(parseHeader(bytes, 4, h), 417);
+    audio::FrameHeader h;
+    ASSERT_EQ(audio::parseHeader(bytes, 4, h), 417);
     EXPECT_EQ(h.syncKind, 1);
     EXPECT_EQ(h.id, 1);
     EXPECT_EQ(h.protection, 0);
@@ -92,7 +92,7 @@ TEST(ParseHeader, FillsEveryField)
     EXPECT_EQ(h.emphasis, 2);
 
     std::uint8_t mpeg25[] = { 0xFF, 0xE2, 0x18, 0xC0 };
-    ASSERT_GT(parseHeader(mpeg25, 4, h), 0);
+    ASSERT_GT(audio::parseHeader(mpeg25, 4, h), 0);
     EXPECT_EQ(h.syncKind, 2);
     EXPECT_EQ(h.id, 0);
 }
@@ -100,9 +100,9 @@ TEST(ParseHeader, FillsEveryField)
 TEST(ParseHeader, NeedsFourBytes)
 {
     std::uint8_t bytes[] = { 0xFF, 0xFB, 0x90, 0x00 };
-    FrameHeader h;
-    EXPECT_EQ(parseHeader(bytes, 3, h), 0);
-    EXPECT_EQ(parseHeader(bytes, 0, h), 0);
+    audio::FrameHeader h;
+    EXPECT_EQ(audio::parseHeader(bytes, 3, h), 0);
+    EXPECT_EQ(audio::parseHeader(bytes, 0, h), 0);
 }
 
 namespace {
@@ -128,12 +128,12 @@ std::vector<std::uint8_t> freeFormatStream(std::vector<std::pair<int, int>> cons
 TEST(ParseHeader, FreeFormatLengthIsTheDistanceToTheNextHeader)
 {
     auto stream = freeFormatStream({ { 300, 0 }, { 300, 1 }, { 300, 0 }, { 300, 0 } });
-    FrameHeader h;
+    audio::FrameHeader h;
     int bitRate = 0;
-    EXPECT_EQ(headerBitRate(stream.data(), stream.size(), h, bitRate), 300);
+    EXPECT_EQ(audio::headerBitRate(stream.data(), stream.size(), h, bitRate), 300);
     EXPECT_EQ(bitRate, 300 * 44100 / 144);
     // The padded frame: the distance less its padding slot.
-    EXPECT_EQ(headerBitRate(stream.data() + 300, stream.size() - 300, h, bitRate), 300);
+    EXPECT_EQ(audio::headerBitRate(stream.data() + 300, stream.size() - 300, h, bitRate), 300);
     EXPECT_EQ(h.padding, 1);
 }
 
@@ -144,36 +144,36 @@ TEST(ParseHeader, FreeFormatPassesOverFalseHeadersInsideTheFrame)
     stream[100] = 0xFF;
     stream[101] = 0xFB;
     stream[102] = 0x00;
-    FrameHeader h;
-    EXPECT_EQ(parseHeader(stream.data(), stream.size(), h), 400);
+    audio::FrameHeader h;
+    EXPECT_EQ(audio::parseHeader(stream.data(), stream.size(), h), 400);
 }
 
 TEST(ParseHeader, FreeFormatWithoutAFollowingHeaderIsRejected)
 {
     auto stream = freeFormatStream({ { 300, 0 } });
-    FrameHeader h;
-    EXPECT_EQ(parseHeader(stream.data(), stream.size(), h), 0);
+    audio::FrameHeader h;
+    EXPECT_EQ(audio::parseHeader(stream.data(), stream.size(), h), 0);
     // A next header farther than 2000 bytes away is out of the search.
     auto far = freeFormatStream({ { 2100, 0 }, { 2100, 0 } });
-    EXPECT_EQ(parseHeader(far.data(), far.size(), h), 0);
+    EXPECT_EQ(audio::parseHeader(far.data(), far.size(), h), 0);
 }
 
 TEST(MpegTables, SampleRatesAndFrameSizesPerVersion)
 {
-    EXPECT_EQ(sampleRateHz(kVersionMpeg1, 0), 44100);
-    EXPECT_EQ(sampleRateHz(kVersionMpeg1, 1), 48000);
-    EXPECT_EQ(sampleRateHz(kVersionMpeg1, 2), 32000);
-    EXPECT_EQ(sampleRateHz(kVersionMpeg2, 0), 22050);
-    EXPECT_EQ(sampleRateHz(kVersionMpeg2, 2), 16000);
-    EXPECT_EQ(sampleRateHz(kVersionMpeg25, 1), 12000);
-    EXPECT_EQ(sampleRateHz(kVersionMpeg25, 2), 8000);
-    EXPECT_EQ(sampleRateHz(kVersionMpeg1, 3), 0);
-    EXPECT_EQ(sampleRateHz(kVersionReserved, 0), 0);
-    EXPECT_EQ(samplesPerFrame(kVersionMpeg25, kLayerIII), 576);
-    EXPECT_EQ(samplesPerFrame(kVersionMpeg2, kLayerII), 1152);
-    EXPECT_EQ(samplesPerFrame(kVersionMpeg2, kLayerI), 384);
-    EXPECT_EQ(bitRateKbps(0, kLayerI, 14), 256);
-    EXPECT_EQ(bitRateKbps(1, kLayerII, 1), 32);
-    EXPECT_EQ(bitRateKbps(1, kLayerIII, 14), 320);
-    EXPECT_EQ(bitRateKbps(0, kLayerIII, 14), 160);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionMpeg1, 0), 44100);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionMpeg1, 1), 48000);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionMpeg1, 2), 32000);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionMpeg2, 0), 22050);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionMpeg2, 2), 16000);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionMpeg25, 1), 12000);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionMpeg25, 2), 8000);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionMpeg1, 3), 0);
+    EXPECT_EQ(audio::sampleRateHz(audio::kVersionReserved, 0), 0);
+    EXPECT_EQ(audio::samplesPerFrame(audio::kVersionMpeg25, audio::kLayerIII), 576);
+    EXPECT_EQ(audio::samplesPerFrame(audio::kVersionMpeg2, audio::kLayerII), 1152);
+    EXPECT_EQ(audio::samplesPerFrame(audio::kVersionMpeg2, audio::kLayerI), 384);
+    EXPECT_EQ(audio::bitRateKbps(0, audio::kLayerI, 14), 256);
+    EXPECT_EQ(audio::bitRateKbps(1, audio::kLayerII, 1), 32);
+    EXPECT_EQ(audio::bitRateKbps(1, audio::kLayerIII, 14), 320);
+    EXPECT_EQ(audio::bitRateKbps(0, audio::kLayerIII, 14), 160);
 }

@@ -9,7 +9,7 @@
 namespace zd::test {
 
 // Keeps what a feed reports.
-struct FeedReports : FeedEvents {
+struct FeedReports : audio::FeedEvents {
     std::vector<std::string> failures;
     std::vector<std::uint64_t> progressed;
     void failed(std::string const& text) override { failures.push_back(text); }
@@ -17,9 +17,9 @@ struct FeedReports : FeedEvents {
 };
 
 // Every block waiting in a queue, oldest first.
-inline std::vector<std::unique_ptr<PcmBlock>> drainQueue(PcmQueue& queue)
+inline std::vector<std::unique_ptr<audio::PcmBlock>> drainQueue(audio::PcmQueue& queue)
 {
-    std::vector<std::unique_ptr<PcmBlock>> blocks;
+    std::vector<std::unique_ptr<audio::PcmBlock>> blocks;
     while (auto block = queue.pop(std::chrono::milliseconds(0)))
         blocks.push_back(std::move(block));
     return blocks;

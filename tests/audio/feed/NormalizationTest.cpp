@@ -6,7 +6,7 @@ using namespace zd;
 
 TEST(Normalization, DecisionAndGainAtTheDefaults)
 {
-    NormalizeOptions defaults;
+    audio::NormalizeOptions defaults;
     struct Case {
         int peak;
         bool skip;
@@ -22,23 +22,23 @@ TEST(Normalization, DecisionAndGainAtTheDefaults)
         { 32767, false, 0.97 },                 // a clipped master
     };
     for (auto const& c : cases) {
-        EXPECT_EQ(skipGainFor(c.peak, defaults), c.skip) << c.peak;
+        EXPECT_EQ(audio::skipGainFor(c.peak, defaults), c.skip) << c.peak;
         if (!c.skip) {
-            EXPECT_NEAR(gainFor(c.peak, defaults), c.gain, 1e-12) << c.peak;
+            EXPECT_NEAR(audio::gainFor(c.peak, defaults), c.gain, 1e-12) << c.peak;
         }
     }
 }
 
 TEST(Normalization, LimitsAndTheAdvanceSwitch)
 {
-    NormalizeOptions wide { true, 97, 100, 1 };
-    EXPECT_FALSE(skipGainFor(326, wide));
-    EXPECT_TRUE(skipGainFor(327, wide));
-    EXPECT_TRUE(skipGainFor(32767, wide));
+    audio::NormalizeOptions wide { true, 97, 100, 1 };
+    EXPECT_FALSE(audio::skipGainFor(326, wide));
+    EXPECT_TRUE(audio::skipGainFor(327, wide));
+    EXPECT_TRUE(audio::skipGainFor(32767, wide));
 
-    NormalizeOptions never { false, 97, 99, 90 };
-    EXPECT_TRUE(skipGainFor(16384, never));
-    EXPECT_TRUE(skipGainFor(32767, never));
+    audio::NormalizeOptions never { false, 97, 99, 90 };
+    EXPECT_TRUE(audio::skipGainFor(16384, never));
+    EXPECT_TRUE(audio::skipGainFor(32767, never));
 }
 
 TEST(Normalization, PeakOfSilenceAndOfTheMostNegativeSample)
@@ -56,7 +56,7 @@ TEST(Normalization, PeakOfSilenceAndOfTheMostNegativeSample)
         { { 32767 }, 32767 },
     };
     for (auto const& c : cases) {
-        PeakSearch search;
+        audio::PeakSearch search;
         search.add(c.samples.data(), c.samples.size());
         EXPECT_EQ(search.peak(), c.peak);
     }
@@ -65,6 +65,6 @@ TEST(Normalization, PeakOfSilenceAndOfTheMostNegativeSample)
 TEST(Normalization, GainRoundsTowardZeroAfterAddingAHalf)
 {
     std::vector<std::int16_t> samples { 16384, -16384, 1, -1, 0, 32767, -32768 };
-    applyGain(samples.data(), samples.size(), 0.97 * 32767 / 16384);
+    audio::applyGain(samples.data(), samples.size(), 0.97 * 32767 / 16384);
     EXPECT_EQ(samples, (std::vector<std::int16_t> { 31784, -31783, 2, -1, 0, 32767, -32768 }));
 }

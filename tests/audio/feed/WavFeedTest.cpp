@@ -14,16 +14,16 @@ namespace {
 
 struct Feed {
     test::TempDir dir;
-    PcmQueue queue;
-    Event stop;
+    audio::PcmQueue queue;
+    core::Event stop;
     test::FeedReports reports;
-    FeedTarget target { queue, stop, reports };
+    audio::FeedTarget target { queue, stop, reports };
 
-    std::vector<std::unique_ptr<PcmBlock>> drain() { return test::drainQueue(queue); }
+    std::vector<std::unique_ptr<audio::PcmBlock>> drain() { return test::drainQueue(queue); }
 };
 
 // Stereo frames of a kind-2 block before its zero padding (the test signals have no zero frame).
-int audioFramesIn(PcmBlock const& block)
+int audioFramesIn(audio::PcmBlock const& block)
 {
     int frames = 0;
     for (std::size_t i = 0; i < block.samples.size(); i += 2) {
@@ -40,13 +40,13 @@ TEST(WavFeed, CdAudioPassesUnchanged)
     Feed f;
     auto samples = test::rampSamples(44100 * 2 + 1000, 2);
     auto path = f.dir.write("cd.wav", test::wavBytes(44100, 2, samples));
-    ASSERT_EQ(burnFeedWav(path, {}, f.target), FeedResult::Done);
+    ASSERT_EQ(audio::burnFeedWav(path, {}, f.target), audio::FeedResult::Done);
     auto blocks = f.drain();
     ASSERT_EQ(blocks.size(), 3u);
-    EXPECT_EQ(blocks[0]->kind, BlockKind::Audio);
-    EXPECT_EQ(blocks[1]->kind, BlockKind::Audio);
-    EXPECT_EQ(blocks[2]->kind, BlockKind::TrackEnd);
-    EXPECT_EQ(blocks[2]->length, kCdSecondBytes);
+    EXPECT_EQ(blocks[0]->kind, audio::BlockKind::Audio);
+    EXPECT_EQ(blocks[1]->kind, audio::BlockKind::Audio);
+    EXPECT_EQ(blocks[2]->kind, audio::BlockKind::TrackEnd);
+    EXPECT_EQ(blocks[2]->length, audio::kCdSecondBytes);
     std::vector<std::int16_t> fed;
     for (auto const& block : blocks)
         fed.insert(fed.end(), block->samples.begin(), block->samples.end());
@@ -61,7 +61,7 @@ TEST(WavFeed, EveryRateGives44100FramesASecondPlusTheRoundedRest)
             Feed f;
             int frames = rate + rate / 3; // one second and a third
             auto path = f.dir.write("x.wav", test::wavBytes(rate, channels, test::rampSamples(frames, channels, 100, 3)));
-            ASSERT_EQ(burnFeedWav(path, {}, f.target), FeedResult::Done) << rate;
+            ASSERT_EQ(audio::burnFeedWav(path, {}, f.target), audio::FeedResult::Done) << rate;
             auto blocks = f.drain();
             ASSERT_EQ(blocks.size(), 2u) << rate;
             EXPECT_EQ(audioFramesIn(*blocks[0]), 44100) << rate;
@@ -79,11 +79,11 @@ TEST(WavFeed, ExactSecondsEndWithASilentLastBlock)
 {
     Feed f;
     auto path = f.dir.write("ten.wav", test::wavBytes(44100, 2, test::rampSamples(441000, 2)));
-    ASSERT_EQ(burnFeedWav(path, {}, f.target), FeedResult::Done);
+    ASSERT_EQ(audio::burnFeedWav(path, {}, f.target), audio::FeedResult::Done);
     auto blocks = f.drain();
     ASSERT_EQ(blocks.size(), 11u);
-    EXPECT_EQ(blocks[9]->kind, BlockKind::Audio);
-    EXPECT_EQ(blocks[10]->kind, BlockKind::TrackEnd);
+    EXPECT_EQ(blocks[9]->kind, audio::BlockKind::Audio);
+    EXPECT_EQ(blocks[10]->kind, audio::BlockKind::TrackEnd);
     EXPECT_EQ(audioFramesIn(*blocks[10]), 0);
 }
 
@@ -91,7 +91,7 @@ TEST(WavFeed, GainScalesEverySample)
 {
     Feed f;
     auto path = f.dir.write("g.wav", test::wavBytes(44100, 2, { 1000, -1000, 3, -3 }));
-    ASSERT_EQ(burnFeedWav(path, { true, 1.5 }, f.target), FeedResult::Done);
+    ASSERT_EQ(audio::burnFeedWav(path, { true, 1.5 }, f.target), audio::FeedResult::Done);
     auto blocks = f.drain();
     ASSERT_EQ(blocks.size(), 1u);
     // trunc(1.5 x s + 0.5): 1500.5 -> 1500, -1499.5 -> -1499, 5 -> 5, -4 -> -4.
@@ -104,9 +104,9 @@ TEST(WavFeed, PlayerStartsAtItsOffset)
     Feed f;
     auto samples = test::rampSamples(22050 * 20, 1, 1, 1);
     auto path = f.dir.write("mono.wav", test::wavBytes(22050, 1, samples));
-    EXPECT_EQ(sourceOffsetOf(10 * 176400, 22050, 1), 441000u);
-    EXPECT_EQ(sourceOffsetOf(90 * 176400, 44100, 2), 15876000u);
-    ASSERT_EQ(playerFeedWav(path, 10 * 176400, f.queue, f.stop), FeedResult::Done);
+    EXPECT_EQ(audio::sourceOffsetOf(10 * 176400, 22050, 1), 441000u);
+    EXPECT_EQ(audio::sourceOffsetOf(90 * 176400, 44100, 2), 15876000u);
+    ASSERT_EQ(audio::playerFeedWav(path, 10 * 176400, f.queue, f.stop), audio::FeedResult::Done);
     auto blocks = f.drain();
     ASSERT_EQ(blocks.size(), 11u);
     EXPECT_EQ(blocks[0]->samples[0], samples[220500]);
@@ -135,19 +135,19 @@ TEST(WavFeed, DamagedFilesEndInTheirMessage)
     for (auto const& c : cases) {
         Feed feed;
         auto path = std::string(c.name) == "missing" ? feed.dir / "missing.wav" : feed.dir.write(c.name, c.bytes);
-        FeedResult result = burnFeedWav(path, {}, feed.target);
+        audio::FeedResult result = audio::burnFeedWav(path, {}, feed.target);
         if (*c.message) {
-            EXPECT_EQ(result, FeedResult::Failed) << c.name;
+            EXPECT_EQ(result, audio::FeedResult::Failed) << c.name;
             ASSERT_EQ(feed.reports.failures.size(), 1u) << c.name;
             EXPECT_EQ(feed.reports.failures[0].rfind(c.message, 0), 0u) << feed.reports.failures[0];
             EXPECT_NE(feed.reports.failures[0].find(path.string()), std::string::npos);
             EXPECT_TRUE(feed.stop.isSet()) << c.name;
             EXPECT_EQ(feed.queue.size(), 0u);
         } else {
-            EXPECT_EQ(result, FeedResult::Done) << c.name;
+            EXPECT_EQ(result, audio::FeedResult::Done) << c.name;
             auto blocks = feed.drain();
             ASSERT_FALSE(blocks.empty());
-            EXPECT_EQ(blocks.back()->kind, BlockKind::TrackEnd) << c.name;
+            EXPECT_EQ(blocks.back()->kind, audio::BlockKind::TrackEnd) << c.name;
         }
     }
 }
@@ -156,14 +156,14 @@ TEST(WavFeed, StopWhileWaitingForRoomReturnsPromptly)
 {
     Feed f;
     auto path = f.dir.write("long.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 3, 2)));
-    for (std::size_t i = 0; i < PcmQueue::kCapacity; ++i)
-        f.queue.push(PcmBlock::make(BlockKind::Audio));
-    auto feeding = std::async(std::launch::async, [&] { return burnFeedWav(path, {}, f.target); });
+    for (std::size_t i = 0; i < audio::PcmQueue::kCapacity; ++i)
+        f.queue.push(audio::PcmBlock::make(audio::BlockKind::Audio));
+    auto feeding = std::async(std::launch::async, [&] { return audio::burnFeedWav(path, {}, f.target); });
     EXPECT_EQ(feeding.wait_for(300ms), std::future_status::timeout) << "a full queue holds the feed";
     f.stop.set();
     ASSERT_EQ(feeding.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(feeding.get(), FeedResult::Stopped);
-    EXPECT_EQ(f.queue.size(), PcmQueue::kCapacity);
+    EXPECT_EQ(feeding.get(), audio::FeedResult::Stopped);
+    EXPECT_EQ(f.queue.size(), audio::PcmQueue::kCapacity);
     EXPECT_TRUE(f.reports.failures.empty()) << "a stop is not a failure";
 }
 
@@ -174,9 +174,9 @@ TEST(WavScan, FindsThePeakAndReportsProgress)
     samples[12345] = -20000;
     samples[40000] = 16384;
     auto path = f.dir.write("s.wav", test::wavBytes(44100, 2, samples));
-    PeakSearch peak;
+    audio::PeakSearch peak;
     std::uint64_t done = 1000; // bytes of earlier tracks of the job
-    ASSERT_EQ(scanWav(path, peak, done, f.stop, f.reports), FeedResult::Done);
+    ASSERT_EQ(audio::scanWav(path, peak, done, f.stop, f.reports), audio::FeedResult::Done);
     EXPECT_EQ(peak.peak(), 20000);
     EXPECT_EQ(done, 1000u + 117600u);
     EXPECT_EQ(f.reports.progressed.back(), done);

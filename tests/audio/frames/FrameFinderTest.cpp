@@ -21,13 +21,13 @@ struct Walk {
 Walk walkFile(std::filesystem::path const& path, int resyncLimit = 409600)
 {
     Walk walk;
-    auto file = openAtFirstFrame(path);
+    auto file = audio::openAtFirstFrame(path);
     EXPECT_TRUE(file);
     if (!file)
         return walk;
-    auto reader = FrameReader::create(*file);
+    auto reader = audio::FrameReader::create(*file);
     EXPECT_TRUE(reader);
-    FrameFinder finder(*reader, resyncLimit);
+    audio::FrameFinder finder(*reader, resyncLimit);
     for (;;) {
         auto found = finder.next();
         EXPECT_TRUE(found) << found.error().text;
@@ -37,7 +37,7 @@ Walk walkFile(std::filesystem::path const& path, int resyncLimit = 409600)
         walk.frames++;
         walk.samplesPerChannel += (*found)->header.samples();
         walk.channels = (*found)->header.channels();
-        finder.consume(static_cast<std::size_t>(fullFrameLength((*found)->header, (*found)->length)));
+        finder.consume(static_cast<std::size_t>(audio::fullFrameLength((*found)->header, (*found)->length)));
     }
     return walk;
 }
@@ -98,11 +98,11 @@ TEST(FrameFinder, GivesUpAfterTheResyncLimit)
     auto within = dir.write("within.mp3", std::string(5000, 'x') + frames);
     EXPECT_EQ(walkFile(within, 5000).frames, 4);
 
-    auto beyond = InputFile::open(dir.write("beyond.mp3", std::string(5001, 'x') + frames));
+    auto beyond = audio::InputFile::open(dir.write("beyond.mp3", std::string(5001, 'x') + frames));
     ASSERT_TRUE(beyond);
-    auto reader = FrameReader::create(*beyond);
+    auto reader = audio::FrameReader::create(*beyond);
     ASSERT_TRUE(reader);
-    FrameFinder finder(*reader, 5000);
+    audio::FrameFinder finder(*reader, 5000);
     auto found = finder.next();
     ASSERT_FALSE(found);
     EXPECT_EQ(found.error().position, 5001);

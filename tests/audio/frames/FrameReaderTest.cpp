@@ -24,9 +24,9 @@ TEST(FrameReader, RefillsOnlyBelow2500BytesAndKeepsTheRest)
 {
     test::TempDir dir;
     std::string content = patternBytes(130000);
-    auto file = InputFile::open(dir.write("a.bin", content));
+    auto file = audio::InputFile::open(dir.write("a.bin", content));
     ASSERT_TRUE(file);
-    auto reader = FrameReader::create(*file);
+    auto reader = audio::FrameReader::create(*file);
     ASSERT_TRUE(reader);
     ASSERT_TRUE(reader->refill());
     EXPECT_EQ(reader->available(), 60000u);
@@ -57,10 +57,10 @@ TEST(FrameReader, StartsAtTheFilePositionAndReportsReadErrors)
 {
     test::TempDir dir;
     std::string content = patternBytes(5000);
-    auto file = InputFile::open(dir.write("b.bin", content));
+    auto file = audio::InputFile::open(dir.write("b.bin", content));
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->seek(1234));
-    auto reader = FrameReader::create(*file);
+    auto reader = audio::FrameReader::create(*file);
     ASSERT_TRUE(reader);
     ASSERT_TRUE(reader->refill());
     EXPECT_EQ(reader->cursorOffset(), 1234);
@@ -68,11 +68,11 @@ TEST(FrameReader, StartsAtTheFilePositionAndReportsReadErrors)
     EXPECT_EQ(reader->cursor()[0], static_cast<std::uint8_t>(content[1234]));
 
     // A folder opens for reading on Linux, but reading it fails.
-    auto folder = InputFile::open(dir.path());
+    auto folder = audio::InputFile::open(dir.path());
     ASSERT_TRUE(folder);
-    auto folderReader = FrameReader::create(*folder);
+    auto folderReader = audio::FrameReader::create(*folder);
     ASSERT_TRUE(folderReader);
     EXPECT_FALSE(folderReader->refill());
 
-    EXPECT_FALSE(InputFile::open(dir / "missing.mp3"));
+    EXPECT_FALSE(audio::InputFile::open(dir / "missing.mp3"));
 }

@@ -26,22 +26,22 @@ TEST(Id3v2Tag, SizeFromTheTenByteHeader)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(id3v2TagSize(reinterpret_cast<std::uint8_t const*>(c.bytes.data()), c.bytes.size()), c.size);
+        EXPECT_EQ(audio::id3v2TagSize(reinterpret_cast<std::uint8_t const*>(c.bytes.data()), c.bytes.size()), c.size);
     }
 }
 
 TEST(Id3v2Tag, ReadsTheStartOfAFile)
 {
     test::TempDir dir;
-    auto tagged = InputFile::open(dir.write("t.mp3", std::string("ID3\x03\x00\x00\x00\x00\x01\x00", 10) + std::string(128, '\0') + "\xFF\xFB"));
+    auto tagged = audio::InputFile::open(dir.write("t.mp3", std::string("ID3\x03\x00\x00\x00\x00\x01\x00", 10) + std::string(128, '\0') + "\xFF\xFB"));
     ASSERT_TRUE(tagged);
-    auto size = readId3v2TagSize(*tagged);
+    auto size = audio::readId3v2TagSize(*tagged);
     ASSERT_TRUE(size);
     EXPECT_EQ(*size, 138);
 
-    auto bare = InputFile::open(dir.write("b.mp3", "\xFF\xFB\x90\x00"));
+    auto bare = audio::InputFile::open(dir.write("b.mp3", "\xFF\xFB\x90\x00"));
     ASSERT_TRUE(bare);
-    auto none = readId3v2TagSize(*bare);
+    auto none = audio::readId3v2TagSize(*bare);
     ASSERT_TRUE(none);
     EXPECT_EQ(*none, 0);
 }

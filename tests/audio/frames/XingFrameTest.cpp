@@ -53,9 +53,9 @@ TEST(SkipXingFrame, StandsOnTheFirstAudioFrame)
     test::TempDir dir;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto file = InputFile::open(dir.write("x.mp3", c.content));
+        auto file = audio::InputFile::open(dir.write("x.mp3", c.content));
         ASSERT_TRUE(file);
-        ASSERT_TRUE(skipXingFrame(*file));
+        ASSERT_TRUE(audio::skipXingFrame(*file));
         EXPECT_EQ(file->position(), c.position);
     }
 }
@@ -66,7 +66,7 @@ TEST(SkipXingFrame, OpenSkipsTheId3v2TagFirst)
     // The tag's body holds a frame look-alike that must not be taken for audio.
     std::string tag = std::string("ID3\x04\x00\x10\x00\x00\x00\x20", 10) + kStereo + std::string(28, '\0') + std::string("3DI\x04\x00\x10\x00\x00\x00\x20", 10);
     std::string content = tag + frame(kStereo, 417, "Xing", 36) + frame(kStereo, 417) + frame(kStereo, 417) + frame(kStereo, 417) + frame(kStereo, 417);
-    auto file = openAtFirstFrame(dir.write("t.mp3", content));
+    auto file = audio::openAtFirstFrame(dir.write("t.mp3", content));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->position(), static_cast<std::int64_t>(tag.size() + 417));
 }

@@ -20,9 +20,9 @@ std::string readErrorText(std::filesystem::path const& path)
     return "File read error while decoding. (File: " + path.string() + ")\n";
 }
 
-Result<LayoutEntry> probe(std::filesystem::path const& path, int resyncLimit = kMinDecoderWatchDog)
+Result<core::LayoutEntry> probe(std::filesystem::path const& path, int resyncLimit = core::kMinDecoderWatchDog)
 {
-    return probeMpeg(AddRequest { path, "", "", true }, resyncLimit);
+    return audio::probeMpeg(core::AddRequest { path, "", "", true }, resyncLimit);
 }
 
 std::string const cbr100 = repeat(layer3Frame(9), 100); // 100 frames of 417 bytes at 128 kbit/s
@@ -36,23 +36,23 @@ TEST(ProbeMpeg, HundredFramesOfCbrAudio)
     auto entry = probe(path);
     ASSERT_TRUE(entry) << entry.error().text;
     EXPECT_EQ(entry->title, "Band - Song");
-    EXPECT_EQ(entry->type, SourceType::Mpeg);
-    EXPECT_EQ(entry->measured, LengthKind::Measured);
+    EXPECT_EQ(entry->type, core::SourceType::Mpeg);
+    EXPECT_EQ(entry->measured, core::LengthKind::Measured);
     EXPECT_EQ(entry->formatInfo, "Version 1\tLayer III\n128kbit\t\t100frames\n44100Hz\t\tstereo");
     // 100 × 1152 × 4 = 460800 bytes: two whole seconds, plus one.
     EXPECT_EQ(entry->cdBytes, 529200u);
 
-    LayoutEntry again;
+    core::LayoutEntry again;
     again.path = path.string();
     again.title = "kept";
-    auto length = measureMpeg(again);
+    auto length = audio::measureMpeg(again);
     ASSERT_TRUE(length) << length.error().text;
     // 460800 bytes are 195.92 CD frames, rounded up to 196 × 2352.
     EXPECT_EQ(*length, 460992u);
     EXPECT_EQ(again.cdBytes, 529200u);
     EXPECT_EQ(again.title, "kept");
-    EXPECT_EQ(again.type, SourceType::Mpeg);
-    EXPECT_EQ(again.measured, LengthKind::Measured);
+    EXPECT_EQ(again.type, core::SourceType::Mpeg);
+    EXPECT_EQ(again.measured, core::LengthKind::Measured);
     EXPECT_EQ(again.formatInfo, entry->formatInfo);
 }
 
@@ -85,13 +85,13 @@ TEST(ProbeMpeg, FrameStreams)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         auto path = dir.write("stream.mp3", c.bytes);
-        auto scan = scanMpeg(path, 0, kMinDecoderWatchDog);
+        auto scan = audio::scanMpeg(path, 0, core::kMinDecoderWatchDog);
         if (!scan) {
             ADD_FAILURE() << scan.error().text;
             continue;
         }
         EXPECT_EQ(scan->frames, c.frames);
-        EXPECT_EQ(mpegFormatInfo(*scan), c.formatInfo);
+        EXPECT_EQ(audio::mpegFormatInfo(*scan), c.formatInfo);
     }
 }
 
@@ -100,9 +100,9 @@ TEST(ProbeMpeg, ResyncLimitBoundsTheSearchForTheFirstFrame)
     // 0xFF bytes look like frame starts, so the Xing scan stops on them and the frame search
     // has to skip each one.
     TempDir dir;
-    int const limit = kMinDecoderWatchDog;
+    int const limit = core::kMinDecoderWatchDog;
     auto within = dir.write("within.mp3", std::string(std::size_t(limit), '\xFF') + cbr100);
-    auto scan = scanMpeg(within, 0, limit);
+    auto scan = audio::scanMpeg(within, 0, limit);
     ASSERT_TRUE(scan) << scan.error().text;
     EXPECT_EQ(scan->frames, 100);
 
@@ -155,10 +155,10 @@ TEST(ProbeMpeg, FilesWithoutAudioGetTheReadErrorText)
             continue;
         }
         EXPECT_EQ(entry.error().text, readErrorText(path));
-        LayoutEntry existing;
+        core::LayoutEntry existing;
         existing.path = path.string();
         existing.cdBytes = 176400;
-        auto length = measureMpeg(existing);
+        auto length = audio::measureMpeg(existing);
         EXPECT_FALSE(length);
         EXPECT_EQ(existing.cdBytes, 176400u);
     }
@@ -201,7 +201,7 @@ TEST(ProbeMpeg, EstimateFromTheFileSize)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(estimatedCdBytes(c.bytes), c.cdBytes);
+        EXPECT_EQ(audio::estimatedCdBytes(c.bytes), c.cdBytes);
     }
 
     TempDir dir;
@@ -209,15 +209,15 @@ TEST(ProbeMpeg, EstimateFromTheFileSize)
     tagPastEnd += std::string("\0\0\0\x7F\x7F\x7F", 6);
     auto path = dir.write("Only A Tag.mp3", tagPastEnd);
     // The tag claims far more than the file holds: no audio, not a wrapped-around length.
-    LayoutEntry entry = estimateMpeg(path, std::filesystem::file_size(path));
+    core::LayoutEntry entry = audio::estimateMpeg(path, std::filesystem::file_size(path));
     EXPECT_EQ(entry.cdBytes, 176400u);
     EXPECT_EQ(entry.title, "Only A Tag");
-    EXPECT_EQ(entry.measured, LengthKind::Estimated);
+    EXPECT_EQ(entry.measured, core::LengthKind::Estimated);
     EXPECT_EQ(entry.path, path.string());
     EXPECT_EQ(entry.checked, 0);
 
     auto plain = dir.write("plain.mp3", cbr100);
-    entry = estimateMpeg(plain, 4170000);
+    entry = audio::estimateMpeg(plain, 4170000);
     EXPECT_EQ(entry.cdBytes, 46216800u);
 }
 
@@ -263,7 +263,7 @@ TEST(ProbeMpeg, FrameCountsAgreeWithMpg123)
         SCOPED_TRACE(path.filename().string());
         auto entry = probe(path);
         ASSERT_TRUE(entry) << entry.error().text;
-        auto scan = scanMpeg(path, readTrackTags(path).id3v2Size, kMinDecoderWatchDog);
+        auto scan = audio::scanMpeg(path, audio::readTrackTags(path).id3v2Size, core::kMinDecoderWatchDog);
         ASSERT_TRUE(scan);
         int uncounted = 0;
         if (i < std::size(made)) {

@@ -21,9 +21,9 @@ std::string withPath(std::string const& text, std::filesystem::path const& path)
     return result;
 }
 
-Result<LayoutEntry> probeBytes(TempDir const& dir, std::string const& bytes, std::string const& name = "track.wav")
+Result<core::LayoutEntry> probeBytes(TempDir const& dir, std::string const& bytes, std::string const& name = "track.wav")
 {
-    return probeWav(AddRequest { dir.write(name, bytes), "", "", true });
+    return audio::probeWav(core::AddRequest { dir.write(name, bytes), "", "", true });
 }
 
 std::string const stereoFormat = chunk("fmt ", formatBody(2, 44100, 16));
@@ -136,7 +136,7 @@ TEST(ProbeWav, DamagedAndUnsupportedFilesGetTheirMessages)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
         auto path = dir.write("bad.wav", c.bytes);
-        auto entry = probeWav(AddRequest { path, "", "", true });
+        auto entry = audio::probeWav(core::AddRequest { path, "", "", true });
         if (entry) {
             ADD_FAILURE() << "accepted, " << entry->cdBytes << " bytes";
             continue;
@@ -149,17 +149,17 @@ TEST(ProbeWav, EntryFieldsComeFromTheRequestAndTheFileName)
 {
     TempDir dir;
     auto path = dir.write("Some Artist - A.Song.wav", riffWave(stereoFormat + chunk("data", silence(4))));
-    auto entry = probeWav(AddRequest { path, "Imported Artist", "Imported Album", false });
+    auto entry = audio::probeWav(core::AddRequest { path, "Imported Artist", "Imported Album", false });
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->title, "Some Artist - A.Song");
     EXPECT_EQ(entry->artist, "Imported Artist");
     EXPECT_EQ(entry->album, "Imported Album");
     EXPECT_EQ(entry->path, path.string());
-    EXPECT_EQ(entry->type, SourceType::Wav);
-    EXPECT_EQ(entry->measured, LengthKind::Measured);
+    EXPECT_EQ(entry->type, core::SourceType::Wav);
+    EXPECT_EQ(entry->measured, core::LengthKind::Measured);
     EXPECT_EQ(entry->checked, 0);
 
-    auto missing = probeWav(AddRequest { dir / "missing.wav", "", "", true });
+    auto missing = audio::probeWav(core::AddRequest { dir / "missing.wav", "", "", true });
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text, "Can't open file " + (dir / "missing.wav").string() + ".\n");
 }
@@ -177,12 +177,12 @@ TEST(ProbeWav, FilesWrittenBySoxAndFfmpeg)
     ASSERT_EQ(runCommand("ffmpeg -v error -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2.5 -ac 2 -metadata title=odd "
                          + shellQuote(tagged.string())).exitStatus, 0);
 
-    auto monoEntry = probeWav(AddRequest { mono, "", "", true });
+    auto monoEntry = audio::probeWav(core::AddRequest { mono, "", "", true });
     ASSERT_TRUE(monoEntry) << monoEntry.error().text;
     EXPECT_EQ(monoEntry->cdBytes, 11 * 176400u);
     EXPECT_EQ(monoEntry->formatInfo, "22050hz, 16 Bits,  Single channel");
 
-    auto taggedEntry = probeWav(AddRequest { tagged, "", "", true });
+    auto taggedEntry = audio::probeWav(core::AddRequest { tagged, "", "", true });
     ASSERT_TRUE(taggedEntry) << taggedEntry.error().text;
     EXPECT_EQ(taggedEntry->cdBytes, 3 * 176400u);
     EXPECT_EQ(taggedEntry->formatInfo, "48000hz, 16 Bits,  Stereo");

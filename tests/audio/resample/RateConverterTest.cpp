@@ -44,7 +44,7 @@ std::int16_t expectedAt(std::vector<std::int16_t> const& x, std::uint64_t positi
 
 TEST(RateConverter, DoubleRateGivesSamplesAndRoundedMidpoints)
 {
-    RateConverter converter;
+    audio::RateConverter converter;
     ASSERT_TRUE(converter.setup(2.0, 2));
     EXPECT_EQ(converter.step(), 16384u);
 
@@ -62,7 +62,7 @@ TEST(RateConverter, DoubleRateGivesSamplesAndRoundedMidpoints)
 
 TEST(RateConverter, OneCallOf48000FramesAdvancesExactlyAndCarriesItsFraction)
 {
-    RateConverter converter;
+    audio::RateConverter converter;
     ASSERT_TRUE(converter.setup(44100.0 / 48000.0, 2));
     EXPECT_EQ(converter.step(), 35666u);
 
@@ -97,7 +97,7 @@ TEST(RateConverter, PassesWithinOneCallMatchTheInterpolationEverywhere)
     for (int rate : { 8000, 11025, 22050, 32000, 48000 }) {
         SCOPED_TRACE(rate);
         double factor = 44100.0 / rate;
-        RateConverter converter;
+        audio::RateConverter converter;
         ASSERT_TRUE(converter.setup(factor, 2));
         auto left = randomSamples(std::size_t(rate), unsigned(rate));
         auto right = randomSamples(std::size_t(rate), unsigned(rate) + 1);
@@ -123,7 +123,7 @@ TEST(RateConverter, SeamsBetweenCallsFollowTheSourceAtDoubleRate)
 {
     // Three seconds of 22050 Hz in three calls: every output sample but the last of each call
     // (which meets the held end of its block) equals the sample or midpoint of the whole source.
-    RateConverter converter;
+    audio::RateConverter converter;
     ASSERT_TRUE(converter.setup(2.0, 2));
     auto left = randomSamples(3 * 22050, 7);
     auto input = interleave(left, left);
@@ -139,7 +139,7 @@ TEST(RateConverter, SeamsBetweenCallsFollowTheSourceAtDoubleRate)
 
 TEST(RateConverter, LastPartialSecondGivesTheRoundedCount)
 {
-    RateConverter converter;
+    audio::RateConverter converter;
     ASSERT_TRUE(converter.setup(44100.0 / 22050.0, 2));
     auto input = randomSamples(100 * 2, 3);
     int want = int(std::trunc(100 * converter.factor() + 0.5));
@@ -152,7 +152,7 @@ TEST(RateConverter, LastPartialSecondGivesTheRoundedCount)
 
 TEST(RateConverter, ChannelsStayIndependent)
 {
-    RateConverter converter;
+    audio::RateConverter converter;
     ASSERT_TRUE(converter.setup(44100.0 / 32000.0, 2));
     std::vector<std::int16_t> silence(32000, 0);
     std::vector<std::int16_t> tone(32000);
@@ -174,7 +174,7 @@ TEST(RateConverter, FullScaleInputNeverLeavesTheNeighbours)
 {
     // Alternating extremes: every output lies between its two neighbours, so clamping never
     // changes a valid sample.
-    RateConverter converter;
+    audio::RateConverter converter;
     ASSERT_TRUE(converter.setup(44100.0 / 24000.0, 1));
     std::vector<std::int16_t> input(24000);
     for (std::size_t i = 0; i < input.size(); ++i)
@@ -200,21 +200,21 @@ TEST(RateConverter, RefusesFactorsAndChannelCountsItCannotServe)
     };
     for (auto [factor, channels] : { Case { 0.0, 2 }, Case { -1.0, 2 }, Case { NAN, 2 }, Case { INFINITY, 2 },
              Case { 1e-6, 2 }, Case { 1e7, 2 }, Case { 2.0, 0 }, Case { 2.0, 9 } }) {
-        RateConverter converter;
+        audio::RateConverter converter;
         EXPECT_FALSE(converter.setup(factor, channels)) << factor << " " << channels;
         int frames = 0;
         EXPECT_EQ(converter.convert(frames, 10, nullptr, nullptr), -1);
     }
     // Every sample rate of MPEG audio and common WAV rates are served.
     for (int rate : { 4000, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 48000, 88200, 96000, 192000 }) {
-        RateConverter converter;
+        audio::RateConverter converter;
         EXPECT_TRUE(converter.setup(44100.0 / rate, 2)) << rate;
     }
 }
 
 TEST(RateConverter, SetupStartsOverFromSilence)
 {
-    RateConverter converter;
+    audio::RateConverter converter;
     ASSERT_TRUE(converter.setup(2.0, 1));
     std::vector<std::int16_t> loud(100, 20000);
     std::vector<std::int16_t> output(200);

@@ -92,7 +92,7 @@ TEST_F(TagFiles, ReadsId3v2AndId3v1AsUtf8)
     auto plainSize = std::filesystem::file_size(s_plain);
 
     auto v23 = lameTagged("v23.mp3", "--id3v2-only --id3v2-utf16 --tt " + shellQuote(title) + " --ta Artist --tl Album");
-    auto tags = readTrackTags(v23);
+    auto tags = audio::readTrackTags(v23);
     EXPECT_EQ(tags.texts.title, title);
     EXPECT_EQ(tags.texts.artist, "Artist");
     EXPECT_EQ(tags.texts.album, "Album");
@@ -100,7 +100,7 @@ TEST_F(TagFiles, ReadsId3v2AndId3v1AsUtf8)
     EXPECT_EQ(tags.id3v2Size, std::filesystem::file_size(v23) - plainSize);
 
     auto v1 = lameTagged("v1.mp3", "--id3v1-only --tt Short --ta Band --tl Record");
-    tags = readTrackTags(v1);
+    tags = audio::readTrackTags(v1);
     EXPECT_EQ(tags.texts.title, "Short");
     EXPECT_EQ(tags.texts.artist, "Band");
     EXPECT_EQ(tags.texts.album, "Record");
@@ -109,7 +109,7 @@ TEST_F(TagFiles, ReadsId3v2AndId3v1AsUtf8)
     auto v22 = m_dir / "v22.mp3";
     std::string tag = id3v22Tag();
     m_dir.write("v22.mp3", tag + readFile(s_plain));
-    tags = readTrackTags(v22);
+    tags = audio::readTrackTags(v22);
     EXPECT_EQ(tags.texts.title, "Old Title");
     EXPECT_EQ(tags.texts.artist, "Old Artist");
     EXPECT_EQ(tags.texts.album, "Old Album");
@@ -122,7 +122,7 @@ TEST_F(TagFiles, LongTextsAreCutOnACharacterBoundary)
     for (int i = 0; i < 100; ++i)
         title += "äöü";
     auto path = lameTagged("long.mp3", "--id3v2-only --id3v2-utf16 --tt " + shellQuote(title));
-    auto tags = readTrackTags(path);
+    auto tags = audio::readTrackTags(path);
     EXPECT_EQ(tags.texts.title.size(), 258u); // 129 two-byte characters fit into 259 bytes
     EXPECT_EQ(tags.texts.title, title.substr(0, 258));
 }
@@ -146,13 +146,13 @@ TEST_F(TagFiles, UnreadableTagsGiveEmptyTexts)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
-        auto tags = readTrackTags(m_dir.write("bad.mp3", c.bytes));
+        auto tags = audio::readTrackTags(m_dir.write("bad.mp3", c.bytes));
         EXPECT_EQ(tags.texts.title, "");
         EXPECT_EQ(tags.texts.artist, "");
         EXPECT_EQ(tags.texts.album, "");
         EXPECT_EQ(tags.id3v2Size, c.id3v2Size);
     }
-    auto missing = readTrackTags(m_dir / "missing.mp3");
+    auto missing = audio::readTrackTags(m_dir / "missing.mp3");
     EXPECT_EQ(missing.texts.title, "");
     EXPECT_EQ(missing.id3v2Size, 0u);
 }
@@ -161,10 +161,10 @@ TEST_F(TagFiles, WrittenTagsAreReadBackByAnotherReaderAndKeepTheAudio)
 {
     std::string audio = readFile(s_plain);
     auto path = copyOfPlain("edit.mp3");
-    TagTexts texts { "Neuer Titel — ✓", "Künstler", "Album 2" };
-    ASSERT_TRUE(writeTrackTags(path, texts));
+    audio::TagTexts texts { "Neuer Titel — ✓", "Künstler", "Album 2" };
+    ASSERT_TRUE(audio::writeTrackTags(path, texts));
 
-    auto tags = readTrackTags(path);
+    auto tags = audio::readTrackTags(path);
     EXPECT_EQ(tags.texts.title, texts.title);
     EXPECT_EQ(tags.texts.artist, texts.artist);
     EXPECT_EQ(tags.texts.album, texts.album);
@@ -182,19 +182,19 @@ TEST_F(TagFiles, WrittenTagsAreReadBackByAnotherReaderAndKeepTheAudio)
 TEST_F(TagFiles, EditingKeepsTheTagVersionAndUpdatesAnId3v1Tag)
 {
     auto path = lameTagged("both.mp3", "--add-id3v2 --tt Before --ta Someone --tl Somewhere");
-    ASSERT_TRUE(writeTrackTags(path, { "After", "Someone Else", "Elsewhere" }));
+    ASSERT_TRUE(audio::writeTrackTags(path, { "After", "Someone Else", "Elsewhere" }));
     std::string bytes = readFile(path);
     ASSERT_GE(bytes.size(), 128u);
     EXPECT_EQ(bytes[3], 3) << "ID3v2.3 became version " << int(bytes[3]);
     std::string v1 = bytes.substr(bytes.size() - 128);
     EXPECT_EQ(v1.substr(0, 3), "TAG");
     EXPECT_EQ(v1.substr(3, 5), "After");
-    EXPECT_EQ(readTrackTags(path).texts.artist, "Someone Else");
+    EXPECT_EQ(audio::readTrackTags(path).texts.artist, "Someone Else");
 }
 
 TEST_F(TagFiles, AFailedWriteLeavesTheFileAsItWas)
 {
-    auto missing = writeTrackTags(m_dir / "missing.mp3", { "t", "a", "b" });
+    auto missing = audio::writeTrackTags(m_dir / "missing.mp3", { "t", "a", "b" });
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text, "Can't open file " + (m_dir / "missing.mp3").string() + ".");
 
@@ -205,7 +205,7 @@ TEST_F(TagFiles, AFailedWriteLeavesTheFileAsItWas)
     auto path = folder / "song.mp3";
     std::filesystem::copy_file(s_plain, path);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    auto status = writeTrackTags(path, { "t", "a", "b" });
+    auto status = audio::writeTrackTags(path, { "t", "a", "b" });
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().text, "Error while create file " + path.string() + ".\n");

@@ -20,7 +20,7 @@ std::vector<std::uint8_t> frames(int count, std::uint8_t value = 0x5A)
 }
 
 // Sense data with an additional length shorter than a full fixed-format reply.
-SenseData shortSense(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq, std::uint8_t additionalLength)
+scsi::SenseData shortSense(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq, std::uint8_t additionalLength)
 {
     std::array<std::uint8_t, 16> bytes {};
     bytes[0] = 0x70;
@@ -28,7 +28,7 @@ SenseData shortSense(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq, std:
     bytes[7] = additionalLength;
     bytes[12] = asc;
     bytes[13] = ascq;
-    return SenseData::fromBytes(bytes);
+    return scsi::SenseData::fromBytes(bytes);
 }
 
 }
@@ -37,16 +37,16 @@ TEST(BaseDriver, TestUnitReadyFromStatusAndSenseKey)
 {
     struct Case {
         char const* what;
-        std::optional<Fault> fault;
-        BaseDriver::UnitState state;
+        std::optional<emulator::Fault> fault;
+        burn::BaseDriver::UnitState state;
     };
     Case const cases[] = {
-        { "good status", std::nullopt, BaseDriver::UnitState::Ready },
-        { "no medium", Fault::checkCondition(0x00, 1, SenseData::make(2, 0x3A, 0)), BaseDriver::UnitState::NotReady },
-        { "becoming ready", Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x01)), BaseDriver::UnitState::NotReady },
-        { "medium changed", Fault::checkCondition(0x00, 1, SenseData::make(6, 0x28, 0)), BaseDriver::UnitState::Ready },
-        { "hardware error", Fault::checkCondition(0x00, 1, SenseData::make(4, 0x44, 0)), BaseDriver::UnitState::Failed },
-        { "transport failure", Fault::failedTransfer(0x00, 1), BaseDriver::UnitState::Failed },
+        { "good status", std::nullopt, burn::BaseDriver::UnitState::Ready },
+        { "no medium", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x3A, 0)), burn::BaseDriver::UnitState::NotReady },
+        { "becoming ready", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x04, 0x01)), burn::BaseDriver::UnitState::NotReady },
+        { "medium changed", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(6, 0x28, 0)), burn::BaseDriver::UnitState::Ready },
+        { "hardware error", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(4, 0x44, 0)), burn::BaseDriver::UnitState::Failed },
+        { "transport failure", emulator::Fault::failedTransfer(0x00, 1), burn::BaseDriver::UnitState::Failed },
     };
     for (auto const& c : cases) {
         ScriptedRecorder recorder;
@@ -61,12 +61,12 @@ TEST(BaseDriver, LoadOrEjectSendsStartStopUnit)
     ScriptedRecorder recorder;
     EXPECT_TRUE(recorder.driver->loadOrEject(true));
     EXPECT_TRUE(recorder.driver->loadOrEject(false));
-    recorder.planFault(Fault::checkCondition(0x1B, 1, SenseData::make(5, 0x53, 0x02)));
+    recorder.planFault(emulator::Fault::checkCondition(0x1B, 1, scsi::SenseData::make(5, 0x53, 0x02)));
     EXPECT_FALSE(recorder.driver->loadOrEject(true)) << "removal prevented";
     auto sent = recorder.withOpcode(0x1B);
     ASSERT_EQ(sent.size(), 2u) << "the refused command never reached the handler";
-    EXPECT_EQ(sent[0].cdb, (Cdb { 0x1B, 0, 0, 0, 0x02, 0 }));
-    EXPECT_EQ(sent[1].cdb, (Cdb { 0x1B, 0, 0, 0, 0x03, 0 }));
+    EXPECT_EQ(sent[0].cdb, (scsi::Cdb { 0x1B, 0, 0, 0, 0x02, 0 }));
+    EXPECT_EQ(sent[1].cdb, (scsi::Cdb { 0x1B, 0, 0, 0, 0x03, 0 }));
 }
 
 TEST(BaseDriver, CheckBlankDiscReadsDiscInformation)
@@ -77,7 +77,7 @@ TEST(BaseDriver, CheckBlankDiscReadsDiscInformation)
     ASSERT_TRUE(recorder.driver->checkBlankDisc(blank, capacity));
     EXPECT_TRUE(blank);
     EXPECT_EQ(capacity, 359849);
-    EXPECT_EQ(recorder.withOpcode(0x51).at(0).cdb, (Cdb { 0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0 }));
+    EXPECT_EQ(recorder.withOpcode(0x51).at(0).cdb, (scsi::Cdb { 0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0 }));
 
     recorder.discInformation[2] = 0x0E; // complete disc, last session complete
     recorder.discInformation[21] = recorder.discInformation[22] = recorder.discInformation[23] = 0xFF;
@@ -85,7 +85,7 @@ TEST(BaseDriver, CheckBlankDiscReadsDiscInformation)
     EXPECT_FALSE(blank);
     EXPECT_EQ(capacity, 0);
 
-    recorder.planFault(Fault::mediumNotPresent());
+    recorder.planFault(emulator::Fault::mediumNotPresent());
     EXPECT_FALSE(recorder.driver->checkBlankDisc(blank, capacity));
 }
 
@@ -96,10 +96,10 @@ TEST(BaseDriver, BusyLongWriteIsSentAgainAfter100Milliseconds)
         recorder.setTracks({ 1000 });
         RecordedEvents events;
         std::string error;
-        Event cancel;
+        core::Event cancel;
         ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel));
         recorder.commands.clear();
-        recorder.planFault(Fault::checkCondition(kWrite10, 1, SenseData::make(2, 0x04, ascq), 5));
+        recorder.planFault(emulator::Fault::checkCondition(kWrite10, 1, scsi::SenseData::make(2, 0x04, ascq), 5));
         auto audio = frames(25);
         EXPECT_TRUE(recorder.driver->writeSectors(0, audio.data(), audio.size(), cancel)) << int(ascq);
         EXPECT_EQ(recorder.pauses.lengths, std::vector<std::chrono::milliseconds>(5, 100ms)) << "five pauses of 100 ms";
@@ -115,24 +115,24 @@ TEST(BaseDriver, RejectedWritesLogTheSenseLine)
 {
     struct Case {
         char const* what;
-        Fault fault;
+        emulator::Fault fault;
         std::vector<std::string> log;
     };
     Case const cases[] = {
-        { "medium error", Fault::checkCondition(kWrite10, 1, SenseData::make(3, 0x0C, 0x00)),
+        { "medium error", emulator::Fault::checkCondition(kWrite10, 1, scsi::SenseData::make(3, 0x0C, 0x00)),
             { "log! Error: sense key = 03,sense code = 0c,qual_code = 00\r\n" } },
-        { "not ready, but not busy writing", Fault::checkCondition(kWrite10, 1, SenseData::make(2, 0x04, 0x01)),
+        { "not ready, but not busy writing", emulator::Fault::checkCondition(kWrite10, 1, scsi::SenseData::make(2, 0x04, 0x01)),
             { "log! Error: sense key = 02,sense code = 04,qual_code = 01\r\n" } },
-        { "busy, but a sense too short to say so", Fault::checkCondition(kWrite10, 1, shortSense(2, 0x04, 0x08, 5)),
+        { "busy, but a sense too short to say so", emulator::Fault::checkCondition(kWrite10, 1, shortSense(2, 0x04, 0x08, 5)),
             { "log! Error: sense key = 02,sense code = 04,qual_code = 08\r\n" } },
-        { "transport failure", Fault::failedTransfer(kWrite10, 1), {} },
+        { "transport failure", emulator::Fault::failedTransfer(kWrite10, 1), {} },
     };
     for (auto const& c : cases) {
         ScriptedRecorder recorder;
         recorder.setTracks({ 1000 });
         RecordedEvents events;
         std::string error;
-        Event cancel;
+        core::Event cancel;
         ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel));
         events.calls.clear();
         recorder.planFault(c.fault);
@@ -147,8 +147,8 @@ TEST(BaseDriver, RejectedWritesLogTheSenseLine)
 TEST(BaseDriver, BusyWaitEndsOnCancelAndAfterFiveMinutes)
 {
     ScriptedRecorder recorder;
-    recorder.planFault(Fault::checkCondition(kWrite10, 1, SenseData::make(2, 0x04, 0x08), 0));
-    Event cancel;
+    recorder.planFault(emulator::Fault::checkCondition(kWrite10, 1, scsi::SenseData::make(2, 0x04, 0x08), 0));
+    core::Event cancel;
     recorder.pauses.onPause = [&](int count) {
         if (count == 2)
             cancel.set();
@@ -161,22 +161,22 @@ TEST(BaseDriver, BusyWaitEndsOnCancelAndAfterFiveMinutes)
     // A recorder that never stops being busy: given up after 3000 tries, five minutes of pauses.
     ScriptedRecorder hung;
     hung.setTracks({ 1000 });
-    hung.planFault(Fault::checkCondition(kWrite10, 1, SenseData::make(2, 0x04, 0x08), 0));
+    hung.planFault(emulator::Fault::checkCondition(kWrite10, 1, scsi::SenseData::make(2, 0x04, 0x08), 0));
     RecordedEvents events;
     std::string error;
-    Event never;
+    core::Event never;
     ASSERT_TRUE(hung.driver->prepareDisc(events, error, never));
     events.calls.clear();
     EXPECT_FALSE(hung.driver->writeSectors(0, audio.data(), audio.size(), never));
-    EXPECT_EQ(hung.drive->commandCount(kWrite10), BaseDriver::kBusyTries);
-    EXPECT_EQ(hung.pauses.lengths.size(), static_cast<std::size_t>(BaseDriver::kBusyTries - 1));
+    EXPECT_EQ(hung.drive->commandCount(kWrite10), burn::BaseDriver::kBusyTries);
+    EXPECT_EQ(hung.pauses.lengths.size(), static_cast<std::size_t>(burn::BaseDriver::kBusyTries - 1));
     EXPECT_EQ(events.calls, (std::vector<std::string> { "log! Error: sense key = 02,sense code = 04,qual_code = 08\r\n" }));
 }
 
 namespace {
 
 // A recorder of the given kind that has had one track of 400 frames written, ready to close.
-std::unique_ptr<ScriptedRecorder> writtenRecorder(RecorderDriverKind kind, Burn& burn)
+std::unique_ptr<ScriptedRecorder> writtenRecorder(scsi::RecorderDriverKind kind, Burn& burn)
 {
     auto recorder = std::make_unique<ScriptedRecorder>(kind);
     recorder->setLeadInStart({ 99, 58, 0 });
@@ -193,12 +193,12 @@ std::unique_ptr<ScriptedRecorder> writtenRecorder(RecorderDriverKind kind, Burn&
 
 TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
 {
-    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+    for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         // Not ready three times: three pauses of a second, then the cache is flushed.
         Burn burn;
         auto recorder = writtenRecorder(kind, burn);
         for (int i = 0; i < 3; ++i)
-            recorder->testUnitReadyAnswers.push_back(SenseData::make(2, 0x04, 0x08));
+            recorder->testUnitReadyAnswers.push_back(scsi::SenseData::make(2, 0x04, 0x08));
         ASSERT_TRUE(recorder->driver->finishDisc(burn.events, burn.error, burn.cancel)) << burn.error;
         EXPECT_EQ(recorder->pauses.lengths, std::vector<std::chrono::milliseconds>(3, 1000ms));
         EXPECT_EQ(recorder->withOpcode(0x00).size(), 4u);
@@ -206,16 +206,16 @@ TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
         // Never ready: given up after ten minutes with a clear text, the disc not ejected.
         Burn stuckBurn;
         auto stuck = writtenRecorder(kind, stuckBurn);
-        stuck->planFault(Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x08), 0));
+        stuck->planFault(emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x04, 0x08), 0));
         EXPECT_FALSE(stuck->driver->finishDisc(stuckBurn.events, stuckBurn.error, stuckBurn.cancel));
         EXPECT_EQ(stuckBurn.error, "The recorder did not become ready within 10 minutes while closing the disc. The disc may not be readable.");
-        EXPECT_EQ(stuck->pauses.lengths.size(), static_cast<std::size_t>(BaseDriver::kReadyChecks));
+        EXPECT_EQ(stuck->pauses.lengths.size(), static_cast<std::size_t>(burn::BaseDriver::kReadyChecks));
         EXPECT_TRUE(stuck->withOpcode(0x1B).empty());
 
         // Cancelled while waiting: no text, no eject.
         Burn cancelledBurn;
         auto cancelled = writtenRecorder(kind, cancelledBurn);
-        cancelled->planFault(Fault::checkCondition(0x00, 1, SenseData::make(2, 0x04, 0x08), 0));
+        cancelled->planFault(emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x04, 0x08), 0));
         cancelled->pauses.onPause = [&](int count) {
             if (count == 4)
                 cancelledBurn.cancel.set();
@@ -230,8 +230,8 @@ TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
 TEST(BaseDriver, FailedCacheFlushIsAnError)
 {
     Burn burn;
-    auto recorder = writtenRecorder(RecorderDriverKind::Mmc, burn);
-    recorder->synchronizeCacheAnswer = SenseData::make(3, 0x0C, 0x00);
+    auto recorder = writtenRecorder(scsi::RecorderDriverKind::Mmc, burn);
+    recorder->synchronizeCacheAnswer = scsi::SenseData::make(3, 0x0C, 0x00);
     burn.events.calls.clear();
     EXPECT_FALSE(recorder->driver->finishDisc(burn.events, burn.error, burn.cancel));
     EXPECT_EQ(burn.error, "The recorder could not close the disc: sense 03/0C/00 (medium error).");
@@ -247,18 +247,18 @@ TEST(BaseDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)
         std::string error;
     };
     Case const cases[] = {
-        { "no tracks", {}, langString(287) },
+        { "no tracks", {}, core::langString(287) },
         { "100 tracks", std::vector<int>(100, 300),
             "An audio CD holds at most 99 tracks, but 100 are to be burned. Uncheck some tracks, or burn them on two discs." },
         { "a track of no frames", { 300, 0 }, "Track 2 is shorter than one CD frame (1/75 second) and cannot be burned." },
     };
-    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+    for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         for (auto const& c : cases) {
             ScriptedRecorder recorder(kind);
             recorder.setTracks(c.frames);
             RecordedEvents events;
             std::string error;
-            Event cancel;
+            core::Event cancel;
             EXPECT_FALSE(recorder.driver->prepareDisc(events, error, cancel)) << c.what;
             EXPECT_EQ(error, c.error);
             EXPECT_TRUE(recorder.commands.empty()) << c.what;
@@ -268,19 +268,19 @@ TEST(BaseDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)
         recorder.setTracks(std::vector<int>(99, 300));
         RecordedEvents events;
         std::string error;
-        Event cancel;
+        core::Event cancel;
         EXPECT_TRUE(recorder.driver->prepareDisc(events, error, cancel)) << error;
     }
 }
 
 TEST(BaseDriver, ACancelledJobEndsWithoutTextOrCommand)
 {
-    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+    for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         ScriptedRecorder recorder(kind);
         recorder.setTracks({ 1000 });
         RecordedEvents events;
         std::string error;
-        Event cancel(Event::Initially::Set);
+        core::Event cancel(core::Event::Initially::Set);
         auto audio = frames(25);
         EXPECT_FALSE(recorder.driver->prepareDisc(events, error, cancel));
         EXPECT_FALSE(recorder.driver->startDisc(events, error, cancel));
@@ -293,12 +293,12 @@ TEST(BaseDriver, ACancelledJobEndsWithoutTextOrCommand)
 
 TEST(BaseDriver, AFailedPreparationLeavesNothingOfTheLastBurn)
 {
-    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+    for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         ScriptedRecorder recorder(kind);
         recorder.setTracks({ 1000 });
         Burn first;
         ASSERT_TRUE(recorder.driver->prepareDisc(first.events, first.error, first.cancel)) << first.error;
-        recorder.planFault(Fault::checkCondition(0xBB, 1, SenseData::make(5, 0x24, 0)));
+        recorder.planFault(emulator::Fault::checkCondition(0xBB, 1, scsi::SenseData::make(5, 0x24, 0)));
         Burn second;
         EXPECT_FALSE(recorder.driver->prepareDisc(second.events, second.error, second.cancel));
         recorder.commands.clear();
@@ -311,13 +311,13 @@ TEST(BaseDriver, AFailedPreparationLeavesNothingOfTheLastBurn)
 TEST(RecorderDriverFactory, KindNameTransportAndCdTextFlag)
 {
     ScriptedRecorder recorder;
-    auto mmc = createRecorderDriver({ RecorderDriverKind::Mmc, true, recorder.transport.get() });
+    auto mmc = burn::createRecorderDriver({ scsi::RecorderDriverKind::Mmc, true, recorder.transport.get() });
     EXPECT_EQ(mmc->name(), "MMC");
     EXPECT_TRUE(mmc->cdTextCapable);
     EXPECT_EQ(mmc->transport(), recorder.transport.get());
-    auto raw = createRecorderDriver({ RecorderDriverKind::Raw, false, nullptr });
+    auto raw = burn::createRecorderDriver({ scsi::RecorderDriverKind::Raw, false, nullptr });
     EXPECT_EQ(raw->name(), "RAW");
     EXPECT_FALSE(raw->cdTextCapable);
     EXPECT_EQ(raw->transport(), nullptr);
-    EXPECT_EQ(raw->testUnitReady(), BaseDriver::UnitState::Failed) << "no transport: no command, no crash";
+    EXPECT_EQ(raw->testUnitReady(), burn::BaseDriver::UnitState::Failed) << "no transport: no command, no crash";
 }

@@ -19,17 +19,17 @@ std::uint8_t patternByte(int lba, int offset) { return static_cast<std::uint8_t>
 // A blank 80-minute disc in the emulated recorder, with a driver of `kind` on the transport.
 struct BlankDiscRecorder {
     TempDir dir;
-    std::shared_ptr<EmulatedDrive> drive = EmulatedDrive::create();
-    std::unique_ptr<SCSIDriver98> transport;
-    std::unique_ptr<BaseDriver> driver;
+    std::shared_ptr<emulator::EmulatedDrive> drive = emulator::EmulatedDrive::create();
+    std::unique_ptr<scsi::SCSIDriver98> transport;
+    std::unique_ptr<burn::BaseDriver> driver;
 
-    explicit BlankDiscRecorder(RecorderDriverKind kind)
+    explicit BlankDiscRecorder(scsi::RecorderDriverKind kind)
     {
-        drive->setRecorderOptions({ dir.path(), BlankDisc::minutes(80) });
+        drive->setRecorderOptions({ dir.path(), emulator::BlankDisc::minutes(80) });
         EXPECT_TRUE(drive->insertBlankDisc());
-        transport = std::make_unique<PassThroughTransport>(std::make_shared<NoDevices>(), drive, TransportOptions {});
-        EXPECT_TRUE(transport->open(0, DeviceList::WritersOnly));
-        driver = createRecorderDriver({ kind, false, transport.get() });
+        transport = std::make_unique<scsi::PassThroughTransport>(std::make_shared<NoDevices>(), drive, scsi::TransportOptions {});
+        EXPECT_TRUE(transport->open(0, scsi::DeviceList::WritersOnly));
+        driver = burn::createRecorderDriver({ kind, false, transport.get() });
         driver->tracks = { { 400, 150, "Premi\u00E8re", "\u00C5sa" }, { 350, 150, "Druh\u00E1 \u2013 \u0161\u010D", "Bo\u017Eena" } };
         driver->albumTitle = "Album";
         driver->albumArtist = "Various";
@@ -58,7 +58,7 @@ struct BlankDiscRecorder {
 
 TEST(DriversOnTheEmulatedRecorder, BothModesCloseADiscWithItsAudioAndCdText)
 {
-    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+    for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         BlankDiscRecorder recorder(kind);
         recorder.driver->writeCdText = true;
         Burn burn;
@@ -70,7 +70,7 @@ TEST(DriversOnTheEmulatedRecorder, BothModesCloseADiscWithItsAudioAndCdText)
         ASSERT_TRUE(image.has_value());
         EXPECT_EQ(image->tracks, 2);
         EXPECT_EQ(image->sectors, 750);
-        EXPECT_EQ(image->subChannel.has_value(), kind == RecorderDriverKind::Raw);
+        EXPECT_EQ(image->subChannel.has_value(), kind == scsi::RecorderDriverKind::Raw);
         auto bin = readFile(image->bin);
         ASSERT_EQ(bin.size(), 750u * 2352);
         std::size_t wrong = 0;
@@ -80,11 +80,11 @@ TEST(DriversOnTheEmulatedRecorder, BothModesCloseADiscWithItsAudioAndCdText)
 
         ASSERT_TRUE(image->cdText.has_value()) << recorder.driver->name();
         auto packBytes = readFile(*image->cdText);
-        ASSERT_EQ(packBytes.size() % CdTextPack::kSize, 0u);
-        std::vector<CdTextPack> packs(packBytes.size() / CdTextPack::kSize);
+        ASSERT_EQ(packBytes.size() % disc::CdTextPack::kSize, 0u);
+        std::vector<disc::CdTextPack> packs(packBytes.size() / disc::CdTextPack::kSize);
         for (std::size_t p = 0; p < packs.size(); ++p)
-            std::copy_n(packBytes.begin() + static_cast<std::ptrdiff_t>(p * CdTextPack::kSize), CdTextPack::kSize, packs[p].bytes.begin());
-        auto content = readCdTextPacks(packs);
+            std::copy_n(packBytes.begin() + static_cast<std::ptrdiff_t>(p * disc::CdTextPack::kSize), disc::CdTextPack::kSize, packs[p].bytes.begin());
+        auto content = disc::readCdTextPacks(packs);
         auto const* block = content.block(0);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->text(0x80, 0), "Album");
@@ -93,19 +93,19 @@ TEST(DriversOnTheEmulatedRecorder, BothModesCloseADiscWithItsAudioAndCdText)
         EXPECT_EQ(block->text(0x80, 2), "Druh\xE1 - sc");
         EXPECT_EQ(block->text(0x81, 2), "Bozena");
 
-        EXPECT_EQ(recorder.drive->tray(), TrayState::Open) << "ejected after the burn";
+        EXPECT_EQ(recorder.drive->tray(), emulator::TrayState::Open) << "ejected after the burn";
     }
 }
 
 TEST(DriversOnTheEmulatedRecorder, ASimulationLeavesNoImageAndTheDiscBackInTheTray)
 {
-    for (auto kind : { RecorderDriverKind::Mmc, RecorderDriverKind::Raw }) {
+    for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         BlankDiscRecorder recorder(kind);
         recorder.driver->simulate = true;
         Burn burn;
         ASSERT_TRUE(recorder.burn(burn)) << recorder.driver->name() << ": " << burn.error;
         EXPECT_FALSE(recorder.drive->lastRecordedImage().has_value());
-        EXPECT_EQ(recorder.drive->tray(), TrayState::Closed);
+        EXPECT_EQ(recorder.drive->tray(), emulator::TrayState::Closed);
         bool blank = false;
         int capacity = 0;
         ASSERT_TRUE(recorder.driver->checkBlankDisc(blank, capacity));

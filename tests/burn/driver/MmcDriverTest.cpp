@@ -57,8 +57,8 @@ TEST(MmcDriver, WholeBurnCommandByCommand)
     expected.insert(expected.end(), { 0x00, 0x35, 0x1B });
     EXPECT_EQ(recorder.opcodes(), expected);
 
-    EXPECT_EQ(recorder.withOpcode(0xBB).at(0).cdb, (Cdb { 0xBB, 0, 0xFF, 0xFF, 0x05, 0x88, 0, 0, 0, 0, 0, 0 })) << "BurnSpeed 3 is 8 x 177 kB/s";
-    EXPECT_EQ(recorder.withOpcode(0x5A).at(0).cdb, (Cdb { 0x5A, 0, 0x05, 0, 0, 0, 0, 0, 56 + 108, 0 }));
+    EXPECT_EQ(recorder.withOpcode(0xBB).at(0).cdb, (scsi::Cdb { 0xBB, 0, 0xFF, 0xFF, 0x05, 0x88, 0, 0, 0, 0, 0, 0 })) << "BurnSpeed 3 is 8 x 177 kB/s";
+    EXPECT_EQ(recorder.withOpcode(0x5A).at(0).cdb, (scsi::Cdb { 0x5A, 0, 0x05, 0, 0, 0, 0, 0, 56 + 108, 0 }));
 
     // Page 5 goes back with the header as read (lengths and block descriptor cleared) and the
     // session-at-once fields: PS off, BUFE and write type 2, no multi-session, block type 0.
@@ -71,14 +71,14 @@ TEST(MmcDriver, WholeBurnCommandByCommand)
     page[4] = 0x00;
     page[8] = 0x00;
     parameters.insert(parameters.end(), page.begin(), page.end());
-    EXPECT_EQ(select.cdb, (Cdb { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0 }));
+    EXPECT_EQ(select.cdb, (scsi::Cdb { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0 }));
     EXPECT_EQ(select.data, parameters);
 
-    EXPECT_EQ(recorder.withOpcode(0x54).at(0).cdb, (Cdb { 0x54, 0x01, 0, 0, 0, 0, 0, 0, 0, 0 }));
-    EXPECT_EQ(recorder.withOpcode(0x52).at(0).cdb, (Cdb { 0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 16, 0 }));
+    EXPECT_EQ(recorder.withOpcode(0x54).at(0).cdb, (scsi::Cdb { 0x54, 0x01, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(recorder.withOpcode(0x52).at(0).cdb, (scsi::Cdb { 0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 16, 0 }));
 
     auto cue = recorder.withOpcode(0x5D).at(0);
-    EXPECT_EQ(cue.cdb, (Cdb { 0x5D, 0, 0, 0, 0, 0, 0, 0, 40, 0 }));
+    EXPECT_EQ(cue.cdb, (scsi::Cdb { 0x5D, 0, 0, 0, 0, 0, 0, 0, 40, 0 }));
     EXPECT_EQ(cue.data, (std::vector<std::uint8_t> {
                             0x01, 0x00, 0x00, 0x01, 0, 0, 0, 0,   // lead-in, made by the recorder
                             0x01, 0x01, 0x00, 0x00, 0, 0, 0, 0,   // track 1 pause at 00:00:00
@@ -96,13 +96,13 @@ TEST(MmcDriver, WholeBurnCommandByCommand)
     }
     auto program = writesBetween(recorder, 0, 3000);
     ASSERT_EQ(program.size(), 1u);
-    EXPECT_EQ(program[0].cdb, (Cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 25, 0 }));
+    EXPECT_EQ(program[0].cdb, (scsi::Cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 25, 0 }));
     EXPECT_EQ(program[0].data, audio);
 
-    EXPECT_EQ(recorder.withOpcode(0x35).at(0).cdb, (Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
-    EXPECT_EQ(recorder.withOpcode(0x1B).at(0).cdb, (Cdb { 0x1B, 0, 0, 0, 0x02, 0 })) << "ejected, not loaded again";
+    EXPECT_EQ(recorder.withOpcode(0x35).at(0).cdb, (scsi::Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(recorder.withOpcode(0x1B).at(0).cdb, (scsi::Cdb { 0x1B, 0, 0, 0, 0x02, 0 })) << "ejected, not loaded again";
     EXPECT_EQ(burn.events.calls, (std::vector<std::string> { "wait", "wait", "flush", "closing 1000/1" }));
-    EXPECT_EQ(recorder.driver->leadInStart, (Msf { 0, 0, 0 })) << "reset when writing starts";
+    EXPECT_EQ(recorder.driver->leadInStart, (disc::Msf { 0, 0, 0 })) << "reset when writing starts";
     EXPECT_EQ(recorder.driver->leadInLength, 11484);
     EXPECT_EQ(recorder.driver->leadOutLength, 6750);
 }
@@ -130,7 +130,7 @@ TEST(MmcDriver, SimulationWritesWithoutCalibrationAndLoadsTheDiscAgain)
 TEST(MmcDriver, CdTextLeadInCarriesTheLayoutsTextsEvenWhenForced)
 {
     // The recorder is not known to write CD-TEXT; the user forced it, so it is written.
-    ScriptedRecorder recorder(RecorderDriverKind::Mmc, false);
+    ScriptedRecorder recorder(scsi::RecorderDriverKind::Mmc, false);
     recorder.driver->tracks = {
         { 1000, 150, "Rusalka \u2013 Song to the Moon", "Anton\u00EDn Dvo\u0159\u00E1k" },
         { 1200, 150, "\u00C9tude", "Fr\u00E9d\u00E9ric Chopin" },
@@ -158,8 +158,8 @@ TEST(MmcDriver, CdTextLeadInCarriesTheLayoutsTextsEvenWhenForced)
 
     // The packs read back give the texts in ISO 8859-1, and the blocks repeat in a cycle that
     // starts at the first lead-in sector.
-    auto packs = firstPass(packsFromRwBlocks(rw));
-    auto content = readCdTextPacks(packs);
+    auto packs = disc::firstPass(disc::packsFromRwBlocks(rw));
+    auto content = disc::readCdTextPacks(packs);
     EXPECT_EQ(content.badCrcPacks, 0);
     auto const* block = content.block(0);
     ASSERT_NE(block, nullptr);
@@ -170,7 +170,7 @@ TEST(MmcDriver, CdTextLeadInCarriesTheLayoutsTextsEvenWhenForced)
     EXPECT_EQ(block->text(0x81, 1), "Anton\xEDn Dvor\xE1k");
     EXPECT_EQ(block->text(0x80, 2), "\xC9tude");
     EXPECT_EQ(block->text(0x81, 2), "Fr\xE9" "d\xE9ric Chopin");
-    std::size_t cycle = static_cast<std::size_t>(rwBlockCount(static_cast<int>(packs.size()))) * 96;
+    std::size_t cycle = static_cast<std::size_t>(disc::rwBlockCount(static_cast<int>(packs.size()))) * 96;
     ASSERT_GT(cycle, 0u);
     bool repeats = true;
     for (std::size_t i = cycle; i < rw.size() && repeats; ++i)
@@ -182,7 +182,7 @@ TEST(MmcDriver, CdTextLeadInCarriesTheLayoutsTextsEvenWhenForced)
 
 TEST(MmcDriver, WithoutTheCdTextChoiceNoLeadInIsWritten)
 {
-    ScriptedRecorder recorder(RecorderDriverKind::Mmc, true);
+    ScriptedRecorder recorder(scsi::RecorderDriverKind::Mmc, true);
     recorder.setTracks({ 1000 });
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn)) << burn.error;
@@ -194,7 +194,7 @@ TEST(MmcDriver, BusyCueSheetIsSentAgain)
 {
     ScriptedRecorder recorder;
     recorder.setTracks({ 1000 });
-    recorder.planFault(Fault::checkCondition(0x5D, 1, SenseData::make(2, 0x04, 0x08), 2));
+    recorder.planFault(emulator::Fault::checkCondition(0x5D, 1, scsi::SenseData::make(2, 0x04, 0x08), 2));
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn)) << burn.error;
     EXPECT_EQ(recorder.drive->commandCount(0x5D), 3);
@@ -205,22 +205,22 @@ TEST(MmcDriver, EachFailingStepGivesItsMessage)
 {
     struct Case {
         char const* what;
-        Fault fault;
+        emulator::Fault fault;
         bool cdText;
         bool prepared; // prepareDisc succeeds, startDisc fails
         std::string error;
         bool senseLogged;
     };
-    SenseData const refused = SenseData::make(5, 0x24, 0x00);
+    scsi::SenseData const refused = scsi::SenseData::make(5, 0x24, 0x00);
     Case const cases[] = {
-        { "speed refused", Fault::checkCondition(0xBB, 1, refused), false, false, langString(109), false },
-        { "no disc information", Fault::checkCondition(0x51, 1, SenseData::make(2, 0x3A, 0)), false, false, langString(110), false },
-        { "write parameters refused", Fault::checkCondition(0x55, 1, refused), false, true, langString(116), false },
-        { "page 5 unreadable", Fault::checkCondition(0x5A, 1, refused), false, true, langString(116), false },
-        { "cue sheet refused", Fault::checkCondition(0x5D, 1, refused), false, true, langString(112), true },
-        { "cue sheet lost", Fault::failedTransfer(0x5D, 1), false, true, langString(112), false },
-        { "CD-TEXT lead-in write refused", Fault::checkCondition(kWrite10, 3, SenseData::make(3, 0x0C, 0)), true, true, langString(114), true },
-        { "pre-gap write refused", Fault::checkCondition(kWrite10, 3, SenseData::make(3, 0x0C, 0)), false, true, langString(115), true },
+        { "speed refused", emulator::Fault::checkCondition(0xBB, 1, refused), false, false, core::langString(109), false },
+        { "no disc information", emulator::Fault::checkCondition(0x51, 1, scsi::SenseData::make(2, 0x3A, 0)), false, false, core::langString(110), false },
+        { "write parameters refused", emulator::Fault::checkCondition(0x55, 1, refused), false, true, core::langString(116), false },
+        { "page 5 unreadable", emulator::Fault::checkCondition(0x5A, 1, refused), false, true, core::langString(116), false },
+        { "cue sheet refused", emulator::Fault::checkCondition(0x5D, 1, refused), false, true, core::langString(112), true },
+        { "cue sheet lost", emulator::Fault::failedTransfer(0x5D, 1), false, true, core::langString(112), false },
+        { "CD-TEXT lead-in write refused", emulator::Fault::checkCondition(kWrite10, 3, scsi::SenseData::make(3, 0x0C, 0)), true, true, core::langString(114), true },
+        { "pre-gap write refused", emulator::Fault::checkCondition(kWrite10, 3, scsi::SenseData::make(3, 0x0C, 0)), false, true, core::langString(115), true },
     };
     for (auto const& c : cases) {
         ScriptedRecorder recorder;

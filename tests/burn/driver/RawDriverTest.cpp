@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::uint8_t kWrite10 = 0x2A;
 
-RawDriver& raw(ScriptedRecorder& recorder) { return dynamic_cast<RawDriver&>(*recorder.driver); }
+burn::RawDriver& raw(ScriptedRecorder& recorder) { return dynamic_cast<burn::RawDriver&>(*recorder.driver); }
 
 std::uint8_t patternByte(int lba, int offset) { return static_cast<std::uint8_t>(lba * 31 + offset * 7 + 1); }
 
@@ -56,7 +56,7 @@ struct RawSectorCheck {
     int rwOutsideLeadIn { 0 };
     int leadInLength { 0 };
 
-    void operator()(Cdb const& cdb, std::span<std::uint8_t const> data)
+    void operator()(scsi::Cdb const& cdb, std::span<std::uint8_t const> data)
     {
         int lba = static_cast<std::int32_t>(cdb.bigEndian(2, 4));
         int sectors = static_cast<int>(cdb.bigEndian(7, 2));
@@ -77,13 +77,13 @@ struct RawSectorCheck {
                 }
             }
             auto subChannel = block.subspan(2352);
-            auto q = decodeQ(subChannel);
+            auto q = disc::decodeQ(subChannel);
             if (!q || !q->crcValid) {
                 ++badCrc;
                 continue;
             }
             ++sectorsOfTrack[q->track];
-            if (q->adr == 1 && q->track != 0 && q->absolute != Msf::fromLba(address))
+            if (q->adr == 1 && q->track != 0 && q->absolute != disc::Msf::fromLba(address))
                 ++badTime;
             if (subChannel.size() == 96) {
                 bool inLeadIn = address - *firstAddress < leadInLength;
@@ -118,7 +118,7 @@ TEST(RawDriver, SubChannelFormatFromTheBlockTypesTheRecorderTakes)
         { { 1 }, true, { 3, 2, 1 }, 2368 },
     };
     for (auto const& c : cases) {
-        ScriptedRecorder recorder(RecorderDriverKind::Raw);
+        ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
         recorder.setTracks({ 1000 });
         recorder.acceptedBlockTypes = c.accepted;
         recorder.driver->writeCdText = c.cdText;
@@ -133,12 +133,12 @@ TEST(RawDriver, SubChannelFormatFromTheBlockTypesTheRecorderTakes)
         EXPECT_EQ(tried, c.tried);
         if (c.blockSize == 0) {
             EXPECT_FALSE(prepared);
-            EXPECT_EQ(burn.error, langString(116));
+            EXPECT_EQ(burn.error, core::langString(116));
             continue;
         }
         ASSERT_TRUE(prepared) << burn.error;
         EXPECT_EQ(raw(recorder).blockSize(), c.blockSize);
-        EXPECT_EQ(raw(recorder).subChannelFormat(), c.blockSize == 2448 ? SubChannelFormat::Pw96 : SubChannelFormat::Pq16);
+        EXPECT_EQ(raw(recorder).subChannelFormat(), c.blockSize == 2448 ? disc::SubChannelFormat::Pw96 : disc::SubChannelFormat::Pq16);
         bool warned = !burn.events.withPrefix("log! The recorder takes only 16 bytes").empty();
         EXPECT_EQ(warned, c.cdText && c.blockSize == 2368) << "CD-TEXT that cannot be written is said";
         EXPECT_EQ(recorder.withOpcode(0x54).size(), 1u) << "SEND OPC after the write parameters";
@@ -147,7 +147,7 @@ TEST(RawDriver, SubChannelFormatFromTheBlockTypesTheRecorderTakes)
 
 TEST(RawDriver, LeadInOfADiscStartingAt97_26_66)
 {
-    ScriptedRecorder recorder(RecorderDriverKind::Raw);
+    ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
     recorder.setTracks({ 1000 });
     recorder.driver->simulate = true;
     recorder.keepWriteData = false;
@@ -185,7 +185,7 @@ TEST(RawDriver, LeadInOfADiscStartingAt97_26_66)
 TEST(RawDriver, EverySectorOfAWholeBurnInBothFormats)
 {
     for (int blockType : { 1, 3 }) {
-        ScriptedRecorder recorder(RecorderDriverKind::Raw);
+        ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
         recorder.setLeadInStart({ 99, 58, 0 }); // a lead-in of 150 sectors keeps the test small
         recorder.setTracks({ 400, 300 });
         recorder.acceptedBlockTypes = { blockType };
@@ -227,7 +227,7 @@ TEST(RawDriver, EverySectorOfAWholeBurnInBothFormats)
 
 TEST(RawDriver, CdTextInTheLeadInsRwBits)
 {
-    ScriptedRecorder recorder(RecorderDriverKind::Raw);
+    ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
     recorder.setLeadInStart({ 99, 58, 0 });
     recorder.driver->tracks = { { 400, 150, "Caf\u00E9 Noir", "Zo\u00EB" }, { 300, 150, "\u201CEncore\u201D", "Ensemble \u0160tefan" } };
     recorder.driver->albumTitle = "Album";
@@ -242,7 +242,7 @@ TEST(RawDriver, CdTextInTheLeadInsRwBits)
     EXPECT_EQ(check.badCrc, 0) << "R-W beside Q leaves the CRC intact";
     EXPECT_EQ(check.rwOutsideLeadIn, 0) << "the pre-gap carries no CD-TEXT";
     ASSERT_EQ(check.leadInRw.size(), 150u * 96);
-    auto content = readCdTextPacks(firstPass(packsFromRwBlocks(check.leadInRw)));
+    auto content = disc::readCdTextPacks(disc::firstPass(disc::packsFromRwBlocks(check.leadInRw)));
     EXPECT_EQ(content.badCrcPacks, 0);
     auto const* block = content.block(0);
     ASSERT_NE(block, nullptr);
@@ -256,7 +256,7 @@ TEST(RawDriver, CdTextInTheLeadInsRwBits)
 
 TEST(RawDriver, ADiscWithoutLeadInStartGetsALeadInThatEndsAtThePregap)
 {
-    ScriptedRecorder recorder(RecorderDriverKind::Raw);
+    ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
     recorder.setLeadInStart({ 0, 0, 0 });
     recorder.setTracks({ 1000 });
     recorder.keepWriteData = false;
@@ -265,7 +265,7 @@ TEST(RawDriver, ADiscWithoutLeadInStartGetsALeadInThatEndsAtThePregap)
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn))
         << burn.error;
-    EXPECT_EQ(recorder.driver->leadInStart, (Msf { 99, 0, 0 })) << "100:00:00 less the 4500 frames of lead-in";
+    EXPECT_EQ(recorder.driver->leadInStart, (disc::Msf { 99, 0, 0 })) << "100:00:00 less the 4500 frames of lead-in";
     EXPECT_EQ(*check.firstAddress, -4650);
     EXPECT_EQ(check.nextAddress, 0);
     EXPECT_EQ(check.badCrc, 0);
@@ -275,7 +275,7 @@ TEST(RawDriver, ADiscWithoutLeadInStartGetsALeadInThatEndsAtThePregap)
 
 TEST(RawDriver, WritesOutOfOrderAreRefused)
 {
-    ScriptedRecorder recorder(RecorderDriverKind::Raw);
+    ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
     recorder.setLeadInStart({ 99, 58, 0 });
     recorder.setTracks({ 1000 });
     Burn burn;
@@ -291,21 +291,21 @@ TEST(RawDriver, EachFailingStepGivesItsMessage)
 {
     struct Case {
         char const* what;
-        std::optional<Fault> fault;
+        std::optional<emulator::Fault> fault;
         std::vector<int> frames;
         char const* failingStep; // "prepare", "start" or "finish"
         std::string error;
     };
-    SenseData const medium = SenseData::make(3, 0x0C, 0x00);
+    scsi::SenseData const medium = scsi::SenseData::make(3, 0x0C, 0x00);
     Case const cases[] = {
-        { "speed refused", Fault::checkCondition(0xBB, 1, SenseData::make(5, 0x24, 0)), { 400 }, "prepare", langString(109) },
-        { "no disc information", Fault::checkCondition(0x51, 1, SenseData::make(2, 0x3A, 0)), { 400 }, "prepare", langString(110) },
-        { "no raw cue sheet: second pause not shorter than the first track", std::nullopt, { 100, 200 }, "prepare", langString(111) },
-        { "lead-in write refused", Fault::checkCondition(kWrite10, 2, medium), { 400 }, "start", langString(114) },
-        { "lead-out write refused", Fault::checkCondition(kWrite10, 30, medium), { 400 }, "finish", langString(113) },
+        { "speed refused", emulator::Fault::checkCondition(0xBB, 1, scsi::SenseData::make(5, 0x24, 0)), { 400 }, "prepare", core::langString(109) },
+        { "no disc information", emulator::Fault::checkCondition(0x51, 1, scsi::SenseData::make(2, 0x3A, 0)), { 400 }, "prepare", core::langString(110) },
+        { "no raw cue sheet: second pause not shorter than the first track", std::nullopt, { 100, 200 }, "prepare", core::langString(111) },
+        { "lead-in write refused", emulator::Fault::checkCondition(kWrite10, 2, medium), { 400 }, "start", core::langString(114) },
+        { "lead-out write refused", emulator::Fault::checkCondition(kWrite10, 30, medium), { 400 }, "finish", core::langString(113) },
     };
     for (auto const& c : cases) {
-        ScriptedRecorder recorder(RecorderDriverKind::Raw);
+        ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
         recorder.setLeadInStart({ 99, 58, 0 });
         recorder.setTracks(c.frames);
         if (c.fault)

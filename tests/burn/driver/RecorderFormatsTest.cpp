@@ -15,7 +15,7 @@ using namespace zd;
 
 namespace {
 
-std::vector<int> bytesOf(Cdb const& cdb)
+std::vector<int> bytesOf(scsi::Cdb const& cdb)
 {
     auto view = cdb.view();
     return { view.begin(), view.end() };
@@ -27,22 +27,22 @@ TEST(RecorderCommandBlocks, EveryByteAsMmcLaysItOut)
 {
     struct Case {
         char const* what;
-        Cdb cdb;
+        scsi::Cdb cdb;
         std::vector<int> bytes;
     };
     Case const cases[] = {
-        { "MODE SELECT(10) of 60 bytes", modeSelect10Cdb(60), { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 0x3C, 0 } },
-        { "SYNCHRONIZE CACHE", synchronizeCacheCdb(), { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
-        { "READ DISC INFORMATION", readDiscInformationCdb(), { 0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0 } },
-        { "SET CD SPEED 8x", setCdSpeedCdb(0x0588), { 0xBB, 0, 0xFF, 0xFF, 0x05, 0x88, 0, 0, 0, 0, 0, 0 } },
-        { "SET CD SPEED maximum", setCdSpeedCdb(0xFFFF), { 0xBB, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0 } },
-        { "SEND OPC INFORMATION", sendOpcCdb(), { 0x54, 0x01, 0, 0, 0, 0, 0, 0, 0, 0 } },
-        { "READ TRACK INFORMATION", readTrackInformationCdb(), { 0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 16, 0 } },
-        { "SEND CUE SHEET of 40 bytes", sendCueSheetCdb(40), { 0x5D, 0, 0, 0, 0, 0, 0, 0, 40, 0 } },
-        { "SEND CUE SHEET of 70000 bytes", sendCueSheetCdb(70000), { 0x5D, 0, 0, 0, 0, 0, 0x01, 0x11, 0x70, 0 } },
-        { "WRITE(10) of the first pre-gap", write10Cdb(-150, 10), { 0x2A, 0, 0xFF, 0xFF, 0xFF, 0x6A, 0, 0, 10, 0 } },
-        { "WRITE(10) at the first lead-in sector", write10Cdb(-11634, 266), { 0x2A, 0, 0xFF, 0xFF, 0xD2, 0x8E, 0, 0x01, 0x0A, 0 } },
-        { "WRITE(10) in the program area", write10Cdb(300000, 25), { 0x2A, 0, 0x00, 0x04, 0x93, 0xE0, 0, 0, 25, 0 } },
+        { "MODE SELECT(10) of 60 bytes", burn::modeSelect10Cdb(60), { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 0x3C, 0 } },
+        { "SYNCHRONIZE CACHE", burn::synchronizeCacheCdb(), { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "READ DISC INFORMATION", burn::readDiscInformationCdb(), { 0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0 } },
+        { "SET CD SPEED 8x", burn::setCdSpeedCdb(0x0588), { 0xBB, 0, 0xFF, 0xFF, 0x05, 0x88, 0, 0, 0, 0, 0, 0 } },
+        { "SET CD SPEED maximum", burn::setCdSpeedCdb(0xFFFF), { 0xBB, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0 } },
+        { "SEND OPC INFORMATION", burn::sendOpcCdb(), { 0x54, 0x01, 0, 0, 0, 0, 0, 0, 0, 0 } },
+        { "READ TRACK INFORMATION", burn::readTrackInformationCdb(), { 0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 16, 0 } },
+        { "SEND CUE SHEET of 40 bytes", burn::sendCueSheetCdb(40), { 0x5D, 0, 0, 0, 0, 0, 0, 0, 40, 0 } },
+        { "SEND CUE SHEET of 70000 bytes", burn::sendCueSheetCdb(70000), { 0x5D, 0, 0, 0, 0, 0, 0x01, 0x11, 0x70, 0 } },
+        { "WRITE(10) of the first pre-gap", burn::write10Cdb(-150, 10), { 0x2A, 0, 0xFF, 0xFF, 0xFF, 0x6A, 0, 0, 10, 0 } },
+        { "WRITE(10) at the first lead-in sector", burn::write10Cdb(-11634, 266), { 0x2A, 0, 0xFF, 0xFF, 0xD2, 0x8E, 0, 0x01, 0x0A, 0 } },
+        { "WRITE(10) in the program area", burn::write10Cdb(300000, 25), { 0x2A, 0, 0x00, 0x04, 0x93, 0xE0, 0, 0, 25, 0 } },
     };
     for (auto const& c : cases)
         EXPECT_EQ(bytesOf(c.cdb), c.bytes) << c.what;
@@ -67,16 +67,16 @@ TEST(SpeedTable, SixStepsAndTheirWriteSpeeds)
         { -1, 1, 177, "1x  (150 kb/s)" },
     };
     for (auto const& c : cases) {
-        EXPECT_EQ(burnSpeedFactor(c.index), c.factor) << c.index;
-        EXPECT_EQ(writeSpeedKbps(burnSpeedFactor(c.index)), c.kbps) << c.index;
-        EXPECT_EQ(burnSpeedLabel(c.index), c.label) << c.index;
+        EXPECT_EQ(burn::burnSpeedFactor(c.index), c.factor) << c.index;
+        EXPECT_EQ(burn::writeSpeedKbps(burn::burnSpeedFactor(c.index)), c.kbps) << c.index;
+        EXPECT_EQ(burn::burnSpeedLabel(c.index), c.label) << c.index;
     }
 }
 
 TEST(DiscInformation, LeadInAndLeadOutFromTheLeadInStart)
 {
     struct Case {
-        Msf start;
+        disc::Msf start;
         int leadIn;
         int leadOut;
     };
@@ -92,7 +92,7 @@ TEST(DiscInformation, LeadInAndLeadOutFromTheLeadInStart)
         reply[17] = static_cast<std::uint8_t>(c.start.minute);
         reply[18] = static_cast<std::uint8_t>(c.start.second);
         reply[19] = static_cast<std::uint8_t>(c.start.frame);
-        auto info = parseDiscInformation(reply);
+        auto info = burn::parseDiscInformation(reply);
         EXPECT_EQ(info.leadInStart, c.start);
         EXPECT_EQ(info.leadInLength, c.leadIn) << c.start.minute << ":" << c.start.second << ":" << c.start.frame;
         EXPECT_EQ(info.leadOutLength, c.leadOut);
@@ -120,13 +120,13 @@ TEST(DiscInformation, BlankFlagAndCapacity)
         reply[21] = c.m;
         reply[22] = c.s;
         reply[23] = c.f;
-        auto info = parseDiscInformation(reply);
+        auto info = burn::parseDiscInformation(reply);
         EXPECT_EQ(info.blank, c.blank) << int(c.status);
         EXPECT_EQ(info.capacityFrames, c.capacity) << int(c.status);
     }
     // A reply cut short reads as zeros.
     std::vector<std::uint8_t> shortReply { 0, 32, 0x01 };
-    auto info = parseDiscInformation(shortReply);
+    auto info = burn::parseDiscInformation(shortReply);
     EXPECT_FALSE(info.blank);
     EXPECT_EQ(info.leadInLength, 4500);
 }
@@ -136,34 +136,34 @@ TEST(WriteParameters, SessionAtOnceAndRawBytesOfPage5)
     std::vector<std::uint8_t> const reported { 0x85, 0x32, 0x21, 0xC4, 0x08, 0x00, 0x00, 0x00, 0x20, 0x99 };
     struct Case {
         char const* what;
-        WriteParameterChoice choice;
+        burn::WriteParameterChoice choice;
         std::vector<std::uint8_t> expected;
     };
     Case const cases[] = {
-        { "session at once", { WriteType::SessionAtOnce, false, false, 0 }, { 0x05, 0x32, 0x22, 0x04, 0x00, 0, 0, 0, 0x00, 0x99 } },
-        { "session at once, test write, BUFE", { WriteType::SessionAtOnce, true, true, 0 }, { 0x05, 0x32, 0x72, 0x04, 0x00, 0, 0, 0, 0x00, 0x99 } },
-        { "raw, P-Q", { WriteType::Raw, false, false, 1 }, { 0x05, 0x32, 0x23, 0x00, 0x01, 0, 0, 0, 0x00, 0x99 } },
-        { "raw P-W, test write", { WriteType::Raw, true, false, 3 }, { 0x05, 0x32, 0x33, 0x00, 0x03, 0, 0, 0, 0x00, 0x99 } },
-        { "packed P-W, BUFE", { WriteType::Raw, false, true, 2 }, { 0x05, 0x32, 0x63, 0x00, 0x02, 0, 0, 0, 0x00, 0x99 } },
+        { "session at once", { burn::WriteType::SessionAtOnce, false, false, 0 }, { 0x05, 0x32, 0x22, 0x04, 0x00, 0, 0, 0, 0x00, 0x99 } },
+        { "session at once, test write, BUFE", { burn::WriteType::SessionAtOnce, true, true, 0 }, { 0x05, 0x32, 0x72, 0x04, 0x00, 0, 0, 0, 0x00, 0x99 } },
+        { "raw, P-Q", { burn::WriteType::Raw, false, false, 1 }, { 0x05, 0x32, 0x23, 0x00, 0x01, 0, 0, 0, 0x00, 0x99 } },
+        { "raw P-W, test write", { burn::WriteType::Raw, true, false, 3 }, { 0x05, 0x32, 0x33, 0x00, 0x03, 0, 0, 0, 0x00, 0x99 } },
+        { "packed P-W, BUFE", { burn::WriteType::Raw, false, true, 2 }, { 0x05, 0x32, 0x63, 0x00, 0x02, 0, 0, 0, 0x00, 0x99 } },
     };
     for (auto const& c : cases) {
         auto page = reported;
-        applyWriteParameters(page, c.choice);
+        burn::applyWriteParameters(page, c.choice);
         EXPECT_EQ(page, c.expected) << c.what;
     }
 }
 
 TEST(WriteParameters, ModeSelectListClearsLengthsAndDropsTheBlockDescriptor)
 {
-    ModePage page;
+    scsi::ModePage page;
     page.header = { 0x00, 0x46, 0x12, 0x34, 0x01, 0x02, 0x00, 0x08 };
     page.blockDescriptor = std::array<std::uint8_t, 8> { 1, 2, 3, 4, 5, 6, 7, 8 };
     page.page = { 0x05, 0x04, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE };
-    EXPECT_EQ(modeSelectParameters(page), (std::vector<std::uint8_t> { 0, 0, 0x12, 0x34, 0, 0, 0, 0, 0x05, 0x04, 0xAA, 0xBB, 0xCC, 0xDD }))
+    EXPECT_EQ(burn::modeSelectParameters(page), (std::vector<std::uint8_t> { 0, 0, 0x12, 0x34, 0, 0, 0, 0, 0x05, 0x04, 0xAA, 0xBB, 0xCC, 0xDD }))
         << "the page goes back with its own length, page byte 1 + 2";
 
     page.page = { 0x05, 0x08, 0xAA, 0xBB };
-    EXPECT_EQ(modeSelectParameters(page), (std::vector<std::uint8_t> { 0, 0, 0x12, 0x34, 0, 0, 0, 0, 0x05, 0x08, 0xAA, 0xBB, 0, 0, 0, 0, 0, 0 }))
+    EXPECT_EQ(burn::modeSelectParameters(page), (std::vector<std::uint8_t> { 0, 0, 0x12, 0x34, 0, 0, 0, 0, 0x05, 0x08, 0xAA, 0xBB, 0, 0, 0, 0, 0, 0 }))
         << "a page read shorter than its length is completed with zeros";
 }
 
@@ -188,17 +188,17 @@ TEST(CdTextLatin1, TitlesBecomeIso8859_1)
         { "Tab\there\x7F", "Tab?here?" },   // control characters
     };
     for (auto const& c : cases)
-        EXPECT_EQ(cdTextLatin1(c.utf8), c.latin1) << c.utf8;
+        EXPECT_EQ(disc::cdTextLatin1(c.utf8), c.latin1) << c.utf8;
 }
 
 TEST(CdTextLeadIn, CommandsOfAtMost266SectorsCyclingTheBlocks)
 {
-    std::vector<PwSubChannel96> blocks;
+    std::vector<disc::PwSubChannel96> blocks;
     for (int k = 0; k < 8; ++k) {
         std::array<std::uint8_t, 96> symbols {};
         symbols.fill(static_cast<std::uint8_t>(k));
         symbols[95] = static_cast<std::uint8_t>(0x20 | k);
-        PwSubChannel96 block;
+        disc::PwSubChannel96 block;
         block.addRwSymbols(symbols);
         blocks.push_back(block);
     }
@@ -214,7 +214,7 @@ TEST(CdTextLeadIn, CommandsOfAtMost266SectorsCyclingTheBlocks)
         { 4500, 16, 244 },
     };
     for (auto const& c : cases) {
-        CdTextLeadIn leadIn(blocks, c.leadIn);
+        burn::CdTextLeadIn leadIn(blocks, c.leadIn);
         EXPECT_EQ(leadIn.firstLba(), -c.leadIn - 150);
         std::vector<int> sizes;
         int next = -c.leadIn - 150;

@@ -23,7 +23,7 @@ namespace zd::test {
 
 // One command as the recorder received it.
 struct SentCommand {
-    Cdb cdb;
+    scsi::Cdb cdb;
     std::vector<std::uint8_t> data; // what the host sent (kept only while keepWriteData is set for WRITE)
 
     std::uint8_t opcode() const { return cdb.opcode(); }
@@ -33,11 +33,11 @@ struct SentCommand {
 };
 
 // A machine without CD devices of its own: the transport lists only the emulated drive.
-class NoDevices final : public DeviceSystem {
+class NoDevices final : public scsi::DeviceSystem {
 public:
     std::vector<std::string> cdBlockDevices() override { return {}; }
-    Result<std::vector<BusNode>> busNodes() override { return Error::unsupported("no sg driver"); }
-    Result<std::unique_ptr<DeviceChannel>> open(std::string const& path, Access) override
+    Result<std::vector<scsi::BusNode>> busNodes() override { return Error::unsupported("no sg driver"); }
+    Result<std::unique_ptr<scsi::DeviceChannel>> open(std::string const& path, scsi::Access) override
     {
         return Error { ErrorKind::Device, path + " does not exist", -1 };
     }
@@ -45,7 +45,7 @@ public:
 
 // Every event a driver reports, as text: "lead-in 100/15", "closing 1000/1", "flush", "wait",
 // "log! <line>" for error lines and "log <line>" for others.
-class RecordedEvents final : public BurnEvents {
+class RecordedEvents final : public burn::BurnEvents {
 public:
     void leadInProgress(long numerator, long denominator) override { calls.push_back("lead-in " + fraction(numerator, denominator)); }
     void closingProgress(long numerator, long denominator) override { calls.push_back("closing " + fraction(numerator, denominator)); }
@@ -70,9 +70,9 @@ private:
 };
 
 // Counts the driver's waits instead of spending them; `onPause` may set the cancel event.
-class CountingPauses final : public DriverPauses {
+class CountingPauses final : public burn::DriverPauses {
 public:
-    bool pause(std::chrono::milliseconds length, Event const& cancel) override
+    bool pause(std::chrono::milliseconds length, core::Event const& cancel) override
     {
         lengths.push_back(length);
         if (onPause)
@@ -88,23 +88,23 @@ public:
 // sets them up and keeps every command it receives, with the driver of the given kind attached.
 class ScriptedRecorder {
 public:
-    explicit ScriptedRecorder(RecorderDriverKind kind = RecorderDriverKind::Mmc, bool cdTextCapable = false)
-        : drive(EmulatedDrive::create())
-        , transport(std::make_unique<PassThroughTransport>(std::make_shared<NoDevices>(), drive, TransportOptions {}))
+    explicit ScriptedRecorder(scsi::RecorderDriverKind kind = scsi::RecorderDriverKind::Mmc, bool cdTextCapable = false)
+        : drive(emulator::EmulatedDrive::create())
+        , transport(std::make_unique<scsi::PassThroughTransport>(std::make_shared<NoDevices>(), drive, scsi::TransportOptions {}))
     {
-        EXPECT_TRUE(transport->open(0, DeviceList::WritersOnly));
+        EXPECT_TRUE(transport->open(0, scsi::DeviceList::WritersOnly));
         setLeadInStart({ 97, 26, 66 });
         discInformation[21] = 79;
         discInformation[22] = 59;
         discInformation[23] = 74;
         installHandlers();
-        driver = createRecorderDriver({ kind, cdTextCapable, transport.get() });
+        driver = burn::createRecorderDriver({ kind, cdTextCapable, transport.get() });
         driver->setPauses(&pauses);
     }
     ScriptedRecorder(ScriptedRecorder const&) = delete;
     ScriptedRecorder& operator=(ScriptedRecorder const&) = delete;
 
-    void setLeadInStart(Msf start)
+    void setLeadInStart(disc::Msf start)
     {
         discInformation[17] = static_cast<std::uint8_t>(start.minute);
         discInformation[18] = static_cast<std::uint8_t>(start.second);
@@ -120,7 +120,7 @@ public:
     }
 
     // Plans a fault whose command numbers count from now on (earlier faults are dropped).
-    void planFault(Fault fault)
+    void planFault(emulator::Fault fault)
     {
         drive->clearFaults();
         drive->planFault(std::move(fault));
@@ -152,18 +152,18 @@ public:
     // Raw data block types MODE SELECT accepts.
     std::set<int> acceptedBlockTypes { 1, 2, 3 };
     // Sense data of the next TEST UNIT READY commands; ready once they are used up.
-    std::deque<SenseData> testUnitReadyAnswers;
+    std::deque<scsi::SenseData> testUnitReadyAnswers;
     // Sense data of every SYNCHRONIZE CACHE, when set.
-    std::optional<SenseData> synchronizeCacheAnswer;
+    std::optional<scsi::SenseData> synchronizeCacheAnswer;
     bool keepWriteData { true };
     // Sees every WRITE(10) as it arrives, data included (whether or not it is kept).
-    std::function<void(Cdb const&, std::span<std::uint8_t const>)> onWrite;
+    std::function<void(scsi::Cdb const&, std::span<std::uint8_t const>)> onWrite;
 
     std::vector<SentCommand> commands;
     CountingPauses pauses;
-    std::shared_ptr<EmulatedDrive> drive;
-    std::unique_ptr<SCSIDriver98> transport;
-    std::unique_ptr<BaseDriver> driver;
+    std::shared_ptr<emulator::EmulatedDrive> drive;
+    std::unique_ptr<scsi::SCSIDriver98> transport;
+    std::unique_ptr<burn::BaseDriver> driver;
 
     static std::vector<std::uint8_t> defaultWriteParameters()
     {
@@ -180,14 +180,14 @@ public:
     }
 
 private:
-    static CommandReply checkCondition(SenseData const& sense)
+    static emulator::CommandReply checkCondition(scsi::SenseData const& sense)
     {
-        CommandReply reply;
+        emulator::CommandReply reply;
         reply.sense = sense;
         return reply;
     }
 
-    void record(CommandContext const& context, bool keepData = true)
+    void record(emulator::CommandContext const& context, bool keepData = true)
     {
         SentCommand command { context.cdb, {} };
         if (keepData)
@@ -195,11 +195,11 @@ private:
         commands.push_back(std::move(command));
     }
 
-    CommandReply modeSense(CommandContext& context)
+    emulator::CommandReply modeSense(emulator::CommandContext& context)
     {
         record(context);
         if ((context.cdb.bytes[2] & 0x3F) != 0x05)
-            return CommandReply::check(sense::kIllegalRequest, 0x24, 0x00);
+            return emulator::CommandReply::check(scsi::sense::kIllegalRequest, 0x24, 0x00);
         std::vector<std::uint8_t> reply { 0, 0, mediumType, deviceSpecific, 0, 0, 0, 8 };
         for (int i = 0; i < 8; ++i)
             reply.push_back(static_cast<std::uint8_t>(0xB0 + i));
@@ -208,59 +208,59 @@ private:
         return context.sendData(reply, context.cdb.bigEndian(7, 2));
     }
 
-    CommandReply modeSelect(CommandContext& context)
+    emulator::CommandReply modeSelect(emulator::CommandContext& context)
     {
         record(context);
         auto const& out = context.out;
         if (out.size() < 8)
-            return CommandReply::check(sense::kIllegalRequest, 0x1A, 0x00);
+            return emulator::CommandReply::check(scsi::sense::kIllegalRequest, 0x1A, 0x00);
         std::size_t pageStart = 8 + ((std::size_t { out[6] } << 8) | out[7]);
         if (out.size() < pageStart + 9)
-            return CommandReply::check(sense::kIllegalRequest, 0x1A, 0x00);
+            return emulator::CommandReply::check(scsi::sense::kIllegalRequest, 0x1A, 0x00);
         int writeType = out[pageStart + 2] & 0x0F;
         int blockType = out[pageStart + 4] & 0x0F;
         if (writeType == 3 && !acceptedBlockTypes.contains(blockType))
-            return CommandReply::check(sense::kIllegalRequest, 0x26, 0x00);
-        return CommandReply::good();
+            return emulator::CommandReply::check(scsi::sense::kIllegalRequest, 0x26, 0x00);
+        return emulator::CommandReply::good();
     }
 
     void installHandlers()
     {
-        auto good = [this](CommandContext& context) {
+        auto good = [this](emulator::CommandContext& context) {
             record(context);
-            return CommandReply::good();
+            return emulator::CommandReply::good();
         };
         for (std::uint8_t opcode : { 0x1B, 0x54, 0x5D, 0xBB })
             drive->setHandler(opcode, good);
-        drive->setHandler(0x2A, [this](CommandContext& context) {
+        drive->setHandler(0x2A, [this](emulator::CommandContext& context) {
             record(context, keepWriteData);
             if (onWrite)
                 onWrite(context.cdb, context.out);
-            return CommandReply::good();
+            return emulator::CommandReply::good();
         });
-        drive->setHandler(0x00, [this](CommandContext& context) {
+        drive->setHandler(0x00, [this](emulator::CommandContext& context) {
             record(context);
             if (testUnitReadyAnswers.empty())
-                return CommandReply::good();
-            SenseData sense = testUnitReadyAnswers.front();
+                return emulator::CommandReply::good();
+            scsi::SenseData sense = testUnitReadyAnswers.front();
             testUnitReadyAnswers.pop_front();
             return checkCondition(sense);
         });
-        drive->setHandler(0x35, [this](CommandContext& context) {
+        drive->setHandler(0x35, [this](emulator::CommandContext& context) {
             record(context);
-            return synchronizeCacheAnswer ? checkCondition(*synchronizeCacheAnswer) : CommandReply::good();
+            return synchronizeCacheAnswer ? checkCondition(*synchronizeCacheAnswer) : emulator::CommandReply::good();
         });
-        drive->setHandler(0x51, [this](CommandContext& context) {
+        drive->setHandler(0x51, [this](emulator::CommandContext& context) {
             record(context);
             return context.sendData(discInformation, context.cdb.bigEndian(7, 2));
         });
-        drive->setHandler(0x52, [this](CommandContext& context) {
+        drive->setHandler(0x52, [this](emulator::CommandContext& context) {
             record(context);
             std::array<std::uint8_t, 16> reply {};
             return context.sendData(reply, context.cdb.bigEndian(7, 2));
         });
-        drive->setHandler(0x5A, [this](CommandContext& context) { return modeSense(context); });
-        drive->setHandler(0x55, [this](CommandContext& context) { return modeSelect(context); });
+        drive->setHandler(0x5A, [this](emulator::CommandContext& context) { return modeSense(context); });
+        drive->setHandler(0x55, [this](emulator::CommandContext& context) { return modeSelect(context); });
     }
 };
 
@@ -268,7 +268,7 @@ private:
 struct Burn {
     RecordedEvents events;
     std::string error;
-    Event cancel;
+    core::Event cancel;
 };
 
 inline bool prepareAndStart(ScriptedRecorder& recorder, Burn& burn)

@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // A recorder that keeps what is written, with faults and answers set by the test.
-class FakeDriver final : public BaseDriver {
+class FakeDriver final : public burn::BaseDriver {
 public:
-    bool prepareDisc(BurnEvents&, std::string& errorText, Event const& cancel) override
+    bool prepareDisc(burn::BurnEvents&, std::string& errorText, core::Event const& cancel) override
     {
         calls.push_back("prepare");
         if (!prepareError.empty()) {
@@ -25,12 +25,12 @@ public:
         }
         return !cancel.isSet();
     }
-    bool startDisc(BurnEvents&, std::string&, Event const& cancel) override
+    bool startDisc(burn::BurnEvents&, std::string&, core::Event const& cancel) override
     {
         calls.push_back("start");
         return !cancel.isSet();
     }
-    bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, Event const& cancel) override
+    bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) override
     {
         if (cancel.isSet())
             return false;
@@ -46,7 +46,7 @@ public:
         disc.insert(disc.end(), data, data + length);
         return true;
     }
-    bool finishDisc(BurnEvents&, std::string&, Event const&) override
+    bool finishDisc(burn::BurnEvents&, std::string&, core::Event const&) override
     {
         calls.push_back("finish at " + std::to_string(leadOutStart));
         return true;
@@ -90,17 +90,17 @@ public:
     int capacityFrames { 359849 };
 };
 
-struct Recorder final : BurnJobEvents, BurnQuestions {
+struct Recorder final : burn::BurnJobEvents, burn::BurnQuestions {
     std::mutex mutex;
     std::vector<std::string> failures;
-    std::vector<BurnState> states;
+    std::vector<burn::BurnState> states;
     std::string headline;
     std::vector<std::string> log;
     bool retryAnswer { true };
     bool overBurnAnswer { false };
     int asked { 0 };
 
-    void stateChanged(BurnState state) override
+    void stateChanged(burn::BurnState state) override
     {
         std::lock_guard lock(mutex);
         states.push_back(state);
@@ -125,18 +125,18 @@ struct Recorder final : BurnJobEvents, BurnQuestions {
     }
 };
 
-BurnTrack wavTrack(std::filesystem::path const& path, std::uint32_t frames)
+burn::BurnTrack wavTrack(std::filesystem::path const& path, std::uint32_t frames)
 {
-    BurnTrack track;
+    burn::BurnTrack track;
     track.title = path.stem().string();
     track.path = path;
     track.size = frames * 2352;
     return track;
 }
 
-BurnSettings plainSettings()
+burn::BurnSettings plainSettings()
 {
-    BurnSettings settings;
+    burn::BurnSettings settings;
     settings.normalize = false;
     return settings;
 }
@@ -154,10 +154,10 @@ TEST(BurnJob, WritesEveryFrameOfEveryTrack)
     auto pathB = dir.write("b.wav", test::wavBytes(44100, 2, b));
     FakeDriver driver;
     Recorder events;
-    BurnJob job(driver, { wavTrack(pathA, 1000), wavTrack(pathB, 450) }, plainSettings(), events);
-    ASSERT_EQ(job.checkDisc(events).outcome, DiscCheckResult::Outcome::Ready);
+    burn::BurnJob job(driver, { wavTrack(pathA, 1000), wavTrack(pathB, 450) }, plainSettings(), events);
+    ASSERT_EQ(job.checkDisc(events).outcome, burn::DiscCheckResult::Outcome::Ready);
     job.start();
-    ASSERT_EQ(job.wait(), BurnState::Success) << (events.failures.empty() ? "" : events.failures[0]);
+    ASSERT_EQ(job.wait(), burn::BurnState::Success) << (events.failures.empty() ? "" : events.failures[0]);
 
     ASSERT_EQ(driver.disc.size(), (1000u + 450u) * 2352);
     EXPECT_EQ(0, std::memcmp(driver.disc.data(), a.data(), a.size() * 2)) << "track 1 whole, its last frames included";
@@ -178,11 +178,11 @@ TEST(BurnJob, NormalizationScalesAndRecordsThePeaks)
     auto path = dir.write("quiet.wav", test::wavBytes(44100, 2, std::vector<std::int16_t>(588 * 2 * 10, 8192)));
     FakeDriver driver;
     Recorder events;
-    BurnSettings settings;
+    burn::BurnSettings settings;
     settings.normalize = true;
-    BurnJob job(driver, { wavTrack(path, 75) }, settings, events);
+    burn::BurnJob job(driver, { wavTrack(path, 75) }, settings, events);
     job.start();
-    ASSERT_EQ(job.wait(), BurnState::Success);
+    ASSERT_EQ(job.wait(), burn::BurnState::Success);
     EXPECT_EQ(job.tracks()[0].peak, 8192);
     EXPECT_TRUE(job.tracks()[0].scanned);
     std::int16_t first;
@@ -197,9 +197,9 @@ TEST(BurnJob, FailedWriteStopsEverythingAndEjects)
     FakeDriver driver;
     driver.failAtWrite = 7;
     Recorder events;
-    BurnJob job(driver, { wavTrack(path, 5 * 75) }, plainSettings(), events);
+    burn::BurnJob job(driver, { wavTrack(path, 5 * 75) }, plainSettings(), events);
     job.start();
-    EXPECT_EQ(job.wait(), BurnState::Error);
+    EXPECT_EQ(job.wait(), burn::BurnState::Error);
     ASSERT_EQ(events.failures.size(), 1u);
     EXPECT_EQ(events.failures[0], "Error while writing data to CDR. Please select a slower writing speed to retry.");
     EXPECT_EQ(driver.calls.back(), "eject");
@@ -213,9 +213,9 @@ TEST(BurnJob, PrepareFailureShowsTheDriverText)
     FakeDriver driver;
     driver.prepareError = "Error while selecting CDRW-ROM speed. ";
     Recorder events;
-    BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
+    burn::BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
     job.start();
-    EXPECT_EQ(job.wait(), BurnState::Error);
+    EXPECT_EQ(job.wait(), burn::BurnState::Error);
     EXPECT_EQ(events.failures, std::vector<std::string> { "Error while selecting CDRW-ROM speed. " });
 }
 
@@ -224,9 +224,9 @@ TEST(BurnJob, MissingFileFailsTheJob)
     test::TempDir dir;
     FakeDriver driver;
     Recorder events;
-    BurnJob job(driver, { wavTrack(dir / "gone.wav", 75) }, plainSettings(), events);
+    burn::BurnJob job(driver, { wavTrack(dir / "gone.wav", 75) }, plainSettings(), events);
     job.start();
-    EXPECT_EQ(job.wait(), BurnState::Error);
+    EXPECT_EQ(job.wait(), burn::BurnState::Error);
     ASSERT_FALSE(events.failures.empty());
     EXPECT_EQ(events.failures[0], "Can't open file " + (dir / "gone.wav").string() + ".");
 }
@@ -239,24 +239,24 @@ TEST(BurnJob, CancelWhileWritingOrScanning)
         FakeDriver driver;
         driver.writeDelay = 5ms;
         Recorder events;
-        BurnJob job(driver, { wavTrack(path, 20 * 75) }, plainSettings(), events);
+        burn::BurnJob job(driver, { wavTrack(path, 20 * 75) }, plainSettings(), events);
         job.start();
         while (driver.writes < 5)
             std::this_thread::sleep_for(1ms);
         job.cancel();
-        EXPECT_EQ(job.wait(), BurnState::Cancelled);
+        EXPECT_EQ(job.wait(), burn::BurnState::Cancelled);
         EXPECT_TRUE(events.failures.empty());
         EXPECT_EQ(driver.calls.back(), "eject");
     }
     {
         FakeDriver driver;
         Recorder events;
-        BurnSettings settings;
+        burn::BurnSettings settings;
         settings.normalize = true;
-        BurnJob job(driver, { wavTrack(path, 20 * 75), wavTrack(path, 20 * 75) }, settings, events);
+        burn::BurnJob job(driver, { wavTrack(path, 20 * 75), wavTrack(path, 20 * 75) }, settings, events);
         job.start();
         job.cancel();
-        EXPECT_EQ(job.wait(), BurnState::Cancelled);
+        EXPECT_EQ(job.wait(), burn::BurnState::Cancelled);
         EXPECT_TRUE(std::find(driver.calls.begin(), driver.calls.end(), "eject") == driver.calls.end())
             << "nothing was written, nothing to eject";
     }
@@ -266,13 +266,13 @@ TEST(BurnJob, DiscChecks)
 {
     test::TempDir dir;
     auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(1000, 2)));
-    using Outcome = DiscCheckResult::Outcome;
+    using Outcome = burn::DiscCheckResult::Outcome;
     {
         FakeDriver driver;
-        driver.readiness = { BaseDriver::UnitState::NotReady, BaseDriver::UnitState::Ready };
+        driver.readiness = { burn::BaseDriver::UnitState::NotReady, burn::BaseDriver::UnitState::Ready };
         driver.blanks = { false, true }; // a written disc, then a blank one after Retry
         Recorder events;
-        BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
+        burn::BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
         EXPECT_EQ(job.checkDisc(events).outcome, Outcome::Ready);
         EXPECT_EQ(events.asked, 2);
         EXPECT_EQ(driver.calls, std::vector<std::string> { "eject" });
@@ -281,7 +281,7 @@ TEST(BurnJob, DiscChecks)
         FakeDriver driver;
         driver.capacityFrames = 100;
         Recorder events;
-        BurnJob job(driver, { wavTrack(path, 75 * 2) }, plainSettings(), events);
+        burn::BurnJob job(driver, { wavTrack(path, 75 * 2) }, plainSettings(), events);
         auto result = job.checkDisc(events);
         EXPECT_EQ(result.outcome, Outcome::Failed);
         EXPECT_EQ(result.text, "The CD-R disc space is not enough to burn all the songs. Please delete some entries.");
@@ -293,7 +293,7 @@ TEST(BurnJob, DiscChecks)
         driver.capacityFrames = 350000;
         driver.blanks = { true, true };
         Recorder events;
-        BurnJob job(driver, { wavTrack(path, 75 * 60 * 75) }, plainSettings(), events);
+        burn::BurnJob job(driver, { wavTrack(path, 75 * 60 * 75) }, plainSettings(), events);
         EXPECT_EQ(job.checkDisc(events).outcome, Outcome::Declined);
         events.overBurnAnswer = true;
         EXPECT_EQ(job.checkDisc(events).outcome, Outcome::Ready);
@@ -302,14 +302,14 @@ TEST(BurnJob, DiscChecks)
         FakeDriver driver;
         driver.blanks = {};
         Recorder events;
-        BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
+        burn::BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
         EXPECT_EQ(job.checkDisc(events).text, "Error while getting disc information.");
     }
     {
         FakeDriver driver;
         Recorder events;
-        std::vector<BurnTrack> many(100, wavTrack(path, 75));
-        BurnJob job(driver, many, plainSettings(), events);
+        std::vector<burn::BurnTrack> many(100, wavTrack(path, 75));
+        burn::BurnJob job(driver, many, plainSettings(), events);
         auto result = job.checkDisc(events);
         EXPECT_EQ(result.outcome, Outcome::Failed);
         EXPECT_NE(result.text.find("at most 99 tracks"), std::string::npos);
@@ -318,7 +318,7 @@ TEST(BurnJob, DiscChecks)
 
 TEST(BurnProgress, PermilleText)
 {
-    EXPECT_EQ(permilleText(permille(1, 3)), "33.3%");
-    EXPECT_EQ(permilleText(permille(5, 0)), "100.0%");
-    EXPECT_EQ(permilleText(permille(0, 10)), "0.0%");
+    EXPECT_EQ(burn::permilleText(burn::permille(1, 3)), "33.3%");
+    EXPECT_EQ(burn::permilleText(burn::permille(5, 0)), "100.0%");
+    EXPECT_EQ(burn::permilleText(burn::permille(0, 10)), "0.0%");
 }

@@ -12,9 +12,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct ScriptedQuestions : ShutdownQuestions {
+struct ScriptedQuestions : core::ShutdownQuestions {
     bool exitAnswer { true };
-    SaveAnswer saveAnswer { SaveAnswer::No };
+    core::SaveAnswer saveAnswer { core::SaveAnswer::No };
     std::vector<int> asked; // string ids in the order asked
 
     bool exitWhileBusy() override
@@ -22,14 +22,14 @@ struct ScriptedQuestions : ShutdownQuestions {
         asked.push_back(161);
         return exitAnswer;
     }
-    SaveAnswer saveModifiedLayout() override
+    core::SaveAnswer saveModifiedLayout() override
     {
         asked.push_back(133);
         return saveAnswer;
     }
 };
 
-struct FakeWindow : ShutdownHost {
+struct FakeWindow : core::ShutdownHost {
     bool modified { false };
     bool saveSucceeds { true };
     int saves { 0 };
@@ -42,21 +42,21 @@ struct FakeWindow : ShutdownHost {
         return saveSucceeds;
     }
     void closePlayer() override { playerClosed = true; }
-    void captureWindowState(Settings& settings) override { settings.windowWidth = 640; }
+    void captureWindowState(core::Settings& settings) override { settings.windowWidth = 640; }
 };
 
 struct Fixture {
     test::TempDir dir;
-    AppPaths paths { AppPaths::forDirectory(dir.path()) };
-    SettingsStore store { paths };
-    Settings settings { store.load() };
-    AppRuntime runtime;
+    core::AppPaths paths { core::AppPaths::forDirectory(dir.path()) };
+    core::SettingsStore store { paths };
+    core::Settings settings { store.load() };
+    core::AppRuntime runtime;
     ScriptedQuestions questions;
     FakeWindow window;
 
-    ShutdownOutcome close(CloseRequest request = CloseRequest::Exit)
+    core::ShutdownOutcome close(core::CloseRequest request = core::CloseRequest::Exit)
     {
-        return shutDown(request, runtime, questions, window, store, settings, 50ms);
+        return core::shutDown(request, runtime, questions, window, store, settings, 50ms);
     }
     bool settingsWritten() const { return std::filesystem::exists(paths.settingsFile()); }
 };
@@ -71,7 +71,7 @@ TEST(Shutdown, IdleAndUnmodifiedClosesAndSavesTheWindowState)
     EXPECT_TRUE(outcome.settingsSaved.ok());
     EXPECT_TRUE(f.questions.asked.empty());
     EXPECT_TRUE(f.window.playerClosed);
-    EXPECT_EQ(IniFile::load(f.paths.settingsFile())->get("Window", "width"), "640");
+    EXPECT_EQ(core::IniFile::load(f.paths.settingsFile())->get("Window", "width"), "640");
 }
 
 TEST(Shutdown, BusyDeviceAsksAndNoKeepsRunning)
@@ -93,7 +93,7 @@ TEST(Shutdown, BusyDeviceAnsweredYesStopsTheWorkerAndWaitsForIt)
         f.runtime.stop.wait();
         f.runtime.deviceIdle.set();
     });
-    auto outcome = shutDown(CloseRequest::Exit, f.runtime, f.questions, f.window, f.store, f.settings, 5000ms);
+    auto outcome = core::shutDown(core::CloseRequest::Exit, f.runtime, f.questions, f.window, f.store, f.settings, 5000ms);
     worker.join();
     EXPECT_TRUE(outcome.close);
     EXPECT_TRUE(f.runtime.deviceIdle.isSet());
@@ -109,16 +109,16 @@ TEST(Shutdown, AWorkerThatNeverStopsDelaysClosingOnlyByTheWait)
 TEST(Shutdown, ModifiedLayoutQuestion)
 {
     struct Case {
-        SaveAnswer answer;
+        core::SaveAnswer answer;
         bool saveSucceeds;
         bool closes;
         int saves;
     };
     Case const cases[] = {
-        { SaveAnswer::Yes, true, true, 1 },
-        { SaveAnswer::Yes, false, false, 1 }, // a failed save keeps the layout open
-        { SaveAnswer::No, true, true, 0 },
-        { SaveAnswer::Cancel, true, false, 0 },
+        { core::SaveAnswer::Yes, true, true, 1 },
+        { core::SaveAnswer::Yes, false, false, 1 }, // a failed save keeps the layout open
+        { core::SaveAnswer::No, true, true, 0 },
+        { core::SaveAnswer::Cancel, true, false, 0 },
     };
     for (auto const& c : cases) {
         Fixture f;
@@ -137,7 +137,7 @@ TEST(Shutdown, EscapeSkipsTheLayoutQuestionAndThePlayer)
 {
     Fixture f;
     f.window.modified = true;
-    EXPECT_TRUE(f.close(CloseRequest::Escape).close);
+    EXPECT_TRUE(f.close(core::CloseRequest::Escape).close);
     EXPECT_TRUE(f.questions.asked.empty());
     EXPECT_FALSE(f.window.playerClosed);
     EXPECT_TRUE(f.settingsWritten());
@@ -150,20 +150,20 @@ TEST(Startup, WritesTheLanguageIdAndLoadsTheChosenLanguage)
     dir.write("Language/lang_deu.ini", "[General]\nLanguage=Deutsch\n[STRINGS]\n133=Speichern?\n");
     dir.write("Zudevadud.ini", "[MISC]\nLanguage=" + (dir / "Language/lang_deu.ini").string() + "\n");
 
-    Startup startup = startUp(AppPaths::forDirectory(dir.path()));
-    auto device = IniFile::load(dir / "device.txt");
+    core::Startup startup = core::startUp(core::AppPaths::forDirectory(dir.path()));
+    auto device = core::IniFile::load(dir / "device.txt");
     EXPECT_EQ(device->get("Current", "Device"), "1") << "device.txt keeps its other keys";
     EXPECT_EQ(device->get("Language", "LangID")->size(), 3u);
-    EXPECT_EQ(langString(133), "Speichern?");
+    EXPECT_EQ(core::langString(133), "Speichern?");
     ASSERT_EQ(startup.languages.size(), 1u);
 
-    EXPECT_TRUE(chooseLanguage(startup, kEnglishLanguageCommand));
-    EXPECT_EQ(langString(133), "The CD layout is modified. Do you want to save it?");
+    EXPECT_TRUE(core::chooseLanguage(startup, core::kEnglishLanguageCommand));
+    EXPECT_EQ(core::langString(133), "The CD layout is modified. Do you want to save it?");
     EXPECT_EQ(startup.settings.language, (dir / "Language/lang_eng.ini").string());
-    EXPECT_TRUE(chooseLanguage(startup, 58000));
-    EXPECT_EQ(langString(133), "Speichern?");
-    EXPECT_FALSE(chooseLanguage(startup, 58001));
-    setActiveLanguage(nullptr);
+    EXPECT_TRUE(core::chooseLanguage(startup, 58000));
+    EXPECT_EQ(core::langString(133), "Speichern?");
+    EXPECT_FALSE(core::chooseLanguage(startup, 58001));
+    core::setActiveLanguage(nullptr);
 }
 
 TEST(Startup, LanguageAbbreviationsOfLocales)
@@ -174,7 +174,7 @@ TEST(Startup, LanguageAbbreviationsOfLocales)
         { "POSIX", "ENU" }, { "C.UTF-8", "ENU" }, { "", "ENU" }, { "xh_ZA.UTF-8", "XHZ" }, { "eo", "EOO" },
     };
     for (auto const& [locale, expected] : cases)
-        EXPECT_EQ(languageAbbreviation(locale), expected) << locale;
+        EXPECT_EQ(core::languageAbbreviation(locale), expected) << locale;
 }
 
 TEST(LogLine, TimeStampAndLineEnd)
@@ -183,5 +183,5 @@ TEST(LogLine, TimeStampAndLineEnd)
     time.tm_hour = 9;
     time.tm_min = 5;
     time.tm_sec = 7;
-    EXPECT_EQ(formatLogLine("Simulation started", time), "[09:05:07]    Simulation started\r\n");
+    EXPECT_EQ(core::formatLogLine("Simulation started", time), "[09:05:07]    Simulation started\r\n");
 }

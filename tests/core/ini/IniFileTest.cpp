@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using zd::IniFile;
+using zd::core::IniFile;
 
 TEST(IniFile, SectionsAndKeysMatchWithoutRegardToCase)
 {

@@ -7,7 +7,7 @@ using namespace zd;
 
 namespace {
 
-struct Recorder : TrackReaders, AddWorkerEvents, LogSink {
+struct Recorder : core::TrackReaders, core::AddWorkerEvents, core::LogSink {
     std::mutex mutex;
     std::vector<std::string> calls;
 
@@ -16,21 +16,21 @@ struct Recorder : TrackReaders, AddWorkerEvents, LogSink {
         std::lock_guard lock(mutex);
         calls.push_back(std::move(call));
     }
-    Result<LayoutEntry> readWav(AddRequest const& request) override
+    Result<core::LayoutEntry> readWav(core::AddRequest const& request) override
     {
         note("wav " + request.path.string());
-        LayoutEntry entry;
+        core::LayoutEntry entry;
         entry.path = request.path.string();
         entry.artist = request.artist;
         entry.checked = request.checked;
         return entry;
     }
-    Result<LayoutEntry> readMpeg(AddRequest const& request) override
+    Result<core::LayoutEntry> readMpeg(core::AddRequest const& request) override
     {
         note("mp3 " + request.path.string());
         return Error::io("Can't open file " + request.path.string() + ".\n");
     }
-    void entryReady(LayoutEntry entry) override { note("entry " + entry.path + " " + entry.artist); }
+    void entryReady(core::LayoutEntry entry) override { note("entry " + entry.path + " " + entry.artist); }
     void busyChanged(bool busy) override { note(busy ? "busy" : "idle"); }
     void showLog() override { note("show log"); }
     void log(std::string_view text) override { note("log " + std::string(text)); }
@@ -41,8 +41,8 @@ struct Recorder : TrackReaders, AddWorkerEvents, LogSink {
 TEST(AddWorker, SendsEachFileToItsReaderInOrderAndShowsTheLogOnceIdle)
 {
     Recorder recorder;
-    AddQueue queue;
-    AddWorker worker(queue, recorder, recorder, recorder);
+    core::AddQueue queue;
+    core::AddWorker worker(queue, recorder, recorder, recorder);
     queue.push({ { "/a/One.WAV", "Artist", "Album", true }, { "/a/two.mp3", {}, {}, true },
         { "/a/notes.ogg", {}, {}, true }, { "/a/noextension", {}, {}, true } });
     worker.start();
@@ -65,10 +65,10 @@ TEST(AddWorker, SendsEachFileToItsReaderInOrderAndShowsTheLogOnceIdle)
 TEST(AddWorker, ClearingTheQueueDropsWhatWaits)
 {
     Recorder recorder;
-    AddQueue queue;
+    core::AddQueue queue;
     queue.push({ { "/a/1.wav", {}, {}, true }, { "/a/2.wav", {}, {}, true } });
     queue.clear();
-    AddWorker worker(queue, recorder, recorder, recorder);
+    core::AddWorker worker(queue, recorder, recorder, recorder);
     worker.start();
     queue.waitUntilDrained();
     worker.stop();
@@ -77,9 +77,9 @@ TEST(AddWorker, ClearingTheQueueDropsWhatWaits)
 
 TEST(AddWorker, ExtensionRule)
 {
-    EXPECT_EQ(trackKindOf("/x/a.wav"), TrackKind::Wav);
-    EXPECT_EQ(trackKindOf("/x/a.Mp3"), TrackKind::Mpeg);
-    EXPECT_EQ(trackKindOf("/x.mp3/a"), TrackKind::Unsupported);
-    EXPECT_EQ(trackKindOf("/x/a.mp3.txt"), TrackKind::Unsupported);
-    EXPECT_EQ(trackKindOf("/x/.wav"), TrackKind::Wav);
+    EXPECT_EQ(core::trackKindOf("/x/a.wav"), core::TrackKind::Wav);
+    EXPECT_EQ(core::trackKindOf("/x/a.Mp3"), core::TrackKind::Mpeg);
+    EXPECT_EQ(core::trackKindOf("/x.mp3/a"), core::TrackKind::Unsupported);
+    EXPECT_EQ(core::trackKindOf("/x/a.mp3.txt"), core::TrackKind::Unsupported);
+    EXPECT_EQ(core::trackKindOf("/x/.wav"), core::TrackKind::Wav);
 }

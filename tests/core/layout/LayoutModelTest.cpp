@@ -7,33 +7,33 @@ using namespace zd;
 
 namespace {
 
-LayoutEntry entry(std::string title, std::string artist, std::uint32_t seconds, bool checked = true,
-    LengthKind measured = LengthKind::Measured)
+core::LayoutEntry entry(std::string title, std::string artist, std::uint32_t seconds, bool checked = true,
+    core::LengthKind measured = core::LengthKind::Measured)
 {
-    LayoutEntry e;
+    core::LayoutEntry e;
     e.title = std::move(title);
     e.artist = std::move(artist);
     e.path = "/music/" + (e.title.empty() ? std::string("untitled") : e.title) + ".mp3";
-    e.cdBytes = seconds * kCdBytesPerSecond;
-    e.type = SourceType::Mpeg;
+    e.cdBytes = seconds * core::kCdBytesPerSecond;
+    e.type = core::SourceType::Mpeg;
     e.checked = checked ? 1 : 0;
     e.measured = measured;
     return e;
 }
 
-std::vector<std::string> numbers(LayoutModel const& model)
+std::vector<std::string> numbers(core::LayoutModel const& model)
 {
     std::vector<std::string> column;
     for (std::size_t i = 0; i < model.size(); ++i)
-        column.push_back(model.row(i).column(LayoutColumn::Number));
+        column.push_back(model.row(i).column(core::LayoutColumn::Number));
     return column;
 }
 
-std::vector<std::string> titles(LayoutModel const& model)
+std::vector<std::string> titles(core::LayoutModel const& model)
 {
     std::vector<std::string> column;
     for (std::size_t i = 0; i < model.size(); ++i)
-        column.push_back(model.row(i).column(LayoutColumn::Title));
+        column.push_back(model.row(i).column(core::LayoutColumn::Title));
     return column;
 }
 
@@ -43,18 +43,18 @@ using Strings = std::vector<std::string>;
 
 TEST(LayoutModel, RowsShowTheirEntryAndCheckedRowsAreNumbered)
 {
-    LayoutModel model;
+    core::LayoutModel model;
     model.append(entry("One", "A", 11));
-    model.append(entry("Found", "", 262, false, LengthKind::Estimated));
-    LayoutEntry untitled = entry("", "", 11);
+    model.append(entry("Found", "", 262, false, core::LengthKind::Estimated));
+    core::LayoutEntry untitled = entry("", "", 11);
     untitled.path = "/music/my.song.wav";
     model.append(untitled);
 
     EXPECT_EQ(numbers(model), (Strings { " 1", " ", " 2" }));
     EXPECT_EQ(titles(model), (Strings { "One", "Found", "my.song" }));
-    EXPECT_EQ(model.row(0).column(LayoutColumn::Length), "  00:11");
-    EXPECT_EQ(model.row(1).column(LayoutColumn::Length), "~04:22");
-    EXPECT_EQ(model.row(0).column(LayoutColumn::Location), "/music/One.mp3");
+    EXPECT_EQ(model.row(0).column(core::LayoutColumn::Length), "  00:11");
+    EXPECT_EQ(model.row(1).column(core::LayoutColumn::Length), "~04:22");
+    EXPECT_EQ(model.row(0).column(core::LayoutColumn::Location), "/music/One.mp3");
     EXPECT_EQ(model.totals().tracks, 2);
     EXPECT_EQ(model.totals().seconds, 22u);
     EXPECT_EQ(model.totals().statusText, "Total Tracks:2  Total Length: 00:22");
@@ -64,34 +64,34 @@ TEST(LayoutModel, RowsShowTheirEntryAndCheckedRowsAreNumbered)
 
 TEST(LayoutModel, SearchResultsAloneLeaveTheLayoutUnmodified)
 {
-    LayoutModel model;
-    model.append(entry("Found", "", 100, false, LengthKind::Estimated));
+    core::LayoutModel model;
+    model.append(entry("Found", "", 100, false, core::LengthKind::Estimated));
     EXPECT_FALSE(model.modified());
     EXPECT_EQ(model.totals().statusText, "Total Tracks:0  Total Length: 00:00");
 }
 
 TEST(LayoutModel, CheckingAnEstimateMeasuresItOrReportsFileError)
 {
-    LayoutModel model;
+    core::LayoutModel model;
     int measured = 0;
-    model.setMeasure([&](LayoutEntry const& e) -> Result<std::uint32_t> {
+    model.setMeasure([&](core::LayoutEntry const& e) -> Result<std::uint32_t> {
         ++measured;
         if (e.title == "Broken")
             return Error::io("Can't open file");
-        return 200 * kCdBytesPerSecond;
+        return 200 * core::kCdBytesPerSecond;
     });
-    model.append(entry("Found", "", 262, false, LengthKind::Estimated));
-    model.append(entry("Broken", "", 50, false, LengthKind::Estimated));
+    model.append(entry("Found", "", 262, false, core::LengthKind::Estimated));
+    model.append(entry("Broken", "", 50, false, core::LengthKind::Estimated));
 
     ASSERT_TRUE(model.setChecked(0, true).ok());
-    EXPECT_EQ(model.row(0).column(LayoutColumn::Length), "  03:20");
-    EXPECT_EQ(model.row(0).entry.measured, LengthKind::Measured);
+    EXPECT_EQ(model.row(0).column(core::LayoutColumn::Length), "  03:20");
+    EXPECT_EQ(model.row(0).entry.measured, core::LengthKind::Measured);
 
     auto failed = model.setChecked(1, true);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().text, "File Error!");
     EXPECT_FALSE(model.row(1).checked);
-    EXPECT_EQ(model.row(1).column(LayoutColumn::Length), "~00:50");
+    EXPECT_EQ(model.row(1).column(core::LayoutColumn::Length), "~00:50");
 
     // A measured row is not measured again when checked a second time.
     EXPECT_TRUE(model.setChecked(0, false).ok());
@@ -101,7 +101,7 @@ TEST(LayoutModel, CheckingAnEstimateMeasuresItOrReportsFileError)
 
 TEST(LayoutModel, DeleteSelectsTheRowThatTakesItsPlace)
 {
-    LayoutModel model;
+    core::LayoutModel model;
     for (auto const* t : { "A", "B", "C" })
         model.append(entry(t, "", 10));
     model.remove(1);
@@ -117,7 +117,7 @@ TEST(LayoutModel, DeleteSelectsTheRowThatTakesItsPlace)
 
 TEST(LayoutModel, MovesAndDragsCarryTheWholeRow)
 {
-    LayoutModel model;
+    core::LayoutModel model;
     model.append(entry("A", "", 10));
     model.append(entry("S", "", 10, false));
     model.append(entry("B", "", 10));
@@ -143,10 +143,10 @@ TEST(LayoutModel, MovesAndDragsCarryTheWholeRow)
 
 TEST(LayoutModel, SelectAllNoneAndClearSearchResults)
 {
-    LayoutModel model;
-    model.setMeasure([](LayoutEntry const&) -> Result<std::uint32_t> { return 30 * kCdBytesPerSecond; });
+    core::LayoutModel model;
+    model.setMeasure([](core::LayoutEntry const&) -> Result<std::uint32_t> { return 30 * core::kCdBytesPerSecond; });
     model.append(entry("A", "", 10));
-    model.append(entry("S1", "", 20, false, LengthKind::Estimated));
+    model.append(entry("S1", "", 20, false, core::LengthKind::Estimated));
     model.append(entry("S2", "", 20, false));
 
     model.selectNone();
@@ -169,7 +169,7 @@ TEST(LayoutModel, SelectAllNoneAndClearSearchResults)
 
 TEST(LayoutModel, TocTextKeepsTheUnknownArtistLineWithoutLineEnd)
 {
-    LayoutModel model;
+    core::LayoutModel model;
     EXPECT_EQ(model.tocText(), "\n");
     model.append(entry("Intro", "", 11));
     model.append(entry("Song", "Band", 125));
@@ -193,7 +193,7 @@ TEST(LayoutModel, CapacityBarChangesColourAt74Minutes)
         { 6000, 740, 800 }, // an over-full layout fills the scale and no more
     };
     for (auto const& c : cases) {
-        CapacityBar bar = capacityBar(c.seconds, 800);
+        core::CapacityBar bar = core::capacityBar(c.seconds, 800);
         EXPECT_EQ(bar.normalEnd, c.normalEnd) << c.seconds;
         EXPECT_EQ(bar.overEnd, c.overEnd) << c.seconds;
     }

@@ -12,14 +12,14 @@ using Paths = std::vector<std::filesystem::path>;
 
 namespace {
 
-LayoutEntry track(std::string path, std::string title, std::string artist, std::uint32_t seconds)
+core::LayoutEntry track(std::string path, std::string title, std::string artist, std::uint32_t seconds)
 {
-    LayoutEntry e;
+    core::LayoutEntry e;
     e.path = std::move(path);
     e.title = std::move(title);
     e.artist = std::move(artist);
-    e.cdBytes = seconds * kCdBytesPerSecond;
-    e.measured = LengthKind::Measured;
+    e.cdBytes = seconds * core::kCdBytesPerSecond;
+    e.measured = core::LengthKind::Measured;
     e.checked = 1;
     return e;
 }
@@ -28,22 +28,22 @@ LayoutEntry track(std::string path, std::string title, std::string artist, std::
 
 TEST(Playlist, WrittenTextsByteForByte)
 {
-    LayoutEntry a = track("/m/a.mp3", "Song", "Band", 201);
-    LayoutEntry b = track("/m/b.wav", "Alone", "", 11);
-    LayoutEntry c = track("/m/c d.mp3", "", "Ignored", 60);
-    std::vector<LayoutEntry const*> entries { &a, &b, &c };
+    core::LayoutEntry a = track("/m/a.mp3", "Song", "Band", 201);
+    core::LayoutEntry b = track("/m/b.wav", "Alone", "", 11);
+    core::LayoutEntry c = track("/m/c d.mp3", "", "Ignored", 60);
+    std::vector<core::LayoutEntry const*> entries { &a, &b, &c };
 
-    EXPECT_EQ(m3uText(entries), "#EXTM3U\n"
+    EXPECT_EQ(core::m3uText(entries), "#EXTM3U\n"
                                 "#EXTINF:201, Band - Song\n/m/a.mp3\n"
                                 "#EXTINF:11, Unknown Artist - Alone\n/m/b.wav\n"
                                 "#EXTINF:60, c d\n/m/c d.mp3\n");
-    EXPECT_EQ(plsText(entries), "[playlist]\n"
+    EXPECT_EQ(core::plsText(entries), "[playlist]\n"
                                 "File1=/m/a.mp3\nTitle1=Band - Song\nLength1=201\n"
                                 "File2=/m/b.wav\nTitle2=Unknown Artist - Alone\nLength2=11\n"
                                 "File3=/m/c d.mp3\nTitle3=c d\nLength3=60\n"
                                 "NumberOfEntries=3\nVersion=2\n");
-    EXPECT_EQ(m3uText({}), "#EXTM3U\n");
-    EXPECT_EQ(plsText({}), "[playlist]\nNumberOfEntries=0\nVersion=2\n");
+    EXPECT_EQ(core::m3uText({}), "#EXTM3U\n");
+    EXPECT_EQ(core::plsText({}), "[playlist]\nNumberOfEntries=0\nVersion=2\n");
 }
 
 TEST(Playlist, PathResolution)
@@ -59,7 +59,7 @@ TEST(Playlist, PathResolution)
         { "Sub/Mixed Case.MP3", "/home/u/lists/Sub/Mixed Case.MP3" },
     };
     for (auto const& [line, expected] : cases)
-        EXPECT_EQ(resolvePlaylistPath(list, line), expected) << line;
+        EXPECT_EQ(core::resolvePlaylistPath(list, line), expected) << line;
 }
 
 TEST(Playlist, ReadingM3uSkipsCommentsBlanksAndAddresses)
@@ -68,26 +68,26 @@ TEST(Playlist, ReadingM3uSkipsCommentsBlanksAndAddresses)
     std::string text = "#EXTM3U\r\n\r\n   \n#EXTINF:10, x\r\n  one.mp3  \r\nHTTP://radio/stream\nftp://h/f.mp3\n"
                        "Two.MP3\n"
         + longName + ".mp3\n";
-    EXPECT_EQ(parseM3u("/l/p.m3u", text), (Paths { "/l/one.mp3", "/l/Two.MP3", "/l/" + longName + ".mp3" }));
+    EXPECT_EQ(core::parseM3u("/l/p.m3u", text), (Paths { "/l/one.mp3", "/l/Two.MP3", "/l/" + longName + ".mp3" }));
 }
 
 TEST(Playlist, ReadingPlsTakesFileKeysInLineOrder)
 {
     std::string text = "[playlist]\nFile2=/m/second.mp3\nTitle2=x\n  [other]  \nFile1=first.mp3\nfile3=/m/lower.mp3\n"
                        "FileX=HTTP://caps/is/a/path\nFile4=http://radio\nLength1=3\nFile5=\nNumberOfEntries=9\njunk\n";
-    EXPECT_EQ(parsePls("/l/p.pls", text), (Paths { "/m/second.mp3", "/l/first.mp3", "/l/HTTP:/caps/is/a/path" }));
-    EXPECT_TRUE(parsePls("/l/p.pls", "[playlist]\nTitle1=x\nNumberOfEntries=1\n").empty());
+    EXPECT_EQ(core::parsePls("/l/p.pls", text), (Paths { "/m/second.mp3", "/l/first.mp3", "/l/HTTP:/caps/is/a/path" }));
+    EXPECT_TRUE(core::parsePls("/l/p.pls", "[playlist]\nTitle1=x\nNumberOfEntries=1\n").empty());
 }
 
 TEST(Playlist, WrittenPlaylistsReadBackToTheSameFiles)
 {
     test::TempDir dir;
-    LayoutEntry a = track((dir / "x y/a.mp3").string(), "A", "", 10);
-    LayoutEntry b = track((dir / "b\xFF.wav").string(), "", "", 10); // a name that is not UTF-8
-    std::vector<LayoutEntry const*> entries { &a, &b };
+    core::LayoutEntry a = track((dir / "x y/a.mp3").string(), "A", "", 10);
+    core::LayoutEntry b = track((dir / "b\xFF.wav").string(), "", "", 10); // a name that is not UTF-8
+    std::vector<core::LayoutEntry const*> entries { &a, &b };
     for (char const* name : { "list.m3u", "list.PLS" }) {
-        ASSERT_TRUE(writePlaylist(dir / name, entries).ok()) << name;
-        auto read = readPlaylist(dir / name);
+        ASSERT_TRUE(core::writePlaylist(dir / name, entries).ok()) << name;
+        auto read = core::readPlaylist(dir / name);
         ASSERT_TRUE(read.ok());
         EXPECT_EQ(read.value(), (Paths { a.path, b.path })) << name;
     }
@@ -99,33 +99,33 @@ TEST(Playlist, BadPlaylistsNeverBreakReading)
     std::string garbage;
     for (int i = 0; i < 50000; ++i)
         garbage += static_cast<char>((i * 2654435761u) >> 24);
-    auto fromGarbage = readPlaylist(dir.write("garbage.m3u", garbage));
+    auto fromGarbage = core::readPlaylist(dir.write("garbage.m3u", garbage));
     EXPECT_TRUE(fromGarbage.ok());
 
     std::string many;
     for (int i = 0; i < 100000; ++i)
         many += "track" + std::to_string(i) + ".mp3\n";
-    auto big = readPlaylist(dir.write("big.m3u", many));
+    auto big = core::readPlaylist(dir.write("big.m3u", many));
     ASSERT_TRUE(big.ok());
     EXPECT_EQ(big->size(), 100000u);
     EXPECT_EQ(big->back(), dir / "track99999.mp3");
 
-    auto missing = readPlaylist(dir / "missing.m3u");
+    auto missing = core::readPlaylist(dir / "missing.m3u");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().text, "Can't open file " + (dir / "missing.m3u").string() + ".\n");
-    EXPECT_FALSE(readPlaylist(dir.path()).ok()) << "a folder is not a playlist";
+    EXPECT_FALSE(core::readPlaylist(dir.path()).ok()) << "a folder is not a playlist";
 }
 
 namespace {
 
-struct ScriptedDialogs : DocumentDialogs {
-    SaveAnswer answer { SaveAnswer::No };
+struct ScriptedDialogs : core::DocumentDialogs {
+    core::SaveAnswer answer { core::SaveAnswer::No };
     std::optional<std::filesystem::path> openChoice;
     std::optional<std::filesystem::path> saveChoice;
     std::vector<std::string> errors;
     int asked { 0 };
 
-    SaveAnswer askSaveModified() override
+    core::SaveAnswer askSaveModified() override
     {
         ++asked;
         return answer;
@@ -137,10 +137,10 @@ struct ScriptedDialogs : DocumentDialogs {
 
 struct Document {
     test::TempDir dir;
-    LayoutModel layout;
-    AddQueue queue;
+    core::LayoutModel layout;
+    core::AddQueue queue;
     ScriptedDialogs dialogs;
-    LayoutDocument document { layout, queue, dialogs };
+    core::LayoutDocument document { layout, queue, dialogs };
 };
 
 }
@@ -149,7 +149,7 @@ TEST(LayoutDocument, SaveWritesCheckedRowsAndClearsModified)
 {
     Document d;
     d.layout.append(track("/m/a.mp3", "A", "X", 10));
-    LayoutEntry result = track("/m/s.mp3", "S", "", 10);
+    core::LayoutEntry result = track("/m/s.mp3", "S", "", 10);
     result.checked = 0;
     d.layout.append(result);
     d.dialogs.saveChoice = d.dir / "mine";
@@ -181,15 +181,15 @@ TEST(LayoutDocument, NewAndOpenAskAboutAModifiedLayout)
     Document d;
     d.layout.append(track("/m/a.mp3", "A", "", 10));
 
-    d.dialogs.answer = SaveAnswer::Cancel;
+    d.dialogs.answer = core::SaveAnswer::Cancel;
     EXPECT_FALSE(d.document.newLayout());
     EXPECT_EQ(d.layout.size(), 1u);
 
-    d.dialogs.answer = SaveAnswer::Yes; // the save dialog is cancelled: keep the layout
+    d.dialogs.answer = core::SaveAnswer::Yes; // the save dialog is cancelled: keep the layout
     EXPECT_FALSE(d.document.open());
     EXPECT_EQ(d.layout.size(), 1u);
 
-    d.dialogs.answer = SaveAnswer::No;
+    d.dialogs.answer = core::SaveAnswer::No;
     d.dialogs.openChoice = d.dir.write("in.pls", "[playlist]\nFile1=one.mp3\nFile2=/abs/two.wav\n");
     ASSERT_TRUE(d.document.open());
     EXPECT_EQ(d.layout.size(), 0u);

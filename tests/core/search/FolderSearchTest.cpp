@@ -9,26 +9,26 @@ using namespace zd;
 
 namespace {
 
-struct FakeCatalog : SearchCatalog, SearchResults {
-    std::map<std::string, SearchTags> tags; // by file name
+struct FakeCatalog : core::SearchCatalog, core::SearchResults {
+    std::map<std::string, core::SearchTags> tags; // by file name
     std::mutex mutex;
     std::vector<std::string> foundNames;
     std::optional<int> finishedCount;
     std::function<void()> onFound;
 
-    SearchTags readTags(std::filesystem::path const& path) override
+    core::SearchTags readTags(std::filesystem::path const& path) override
     {
         auto it = tags.find(path.filename().string());
-        return it == tags.end() ? SearchTags {} : it->second;
+        return it == tags.end() ? core::SearchTags {} : it->second;
     }
-    LayoutEntry estimate(std::filesystem::path const& path, std::uint64_t size) override
+    core::LayoutEntry estimate(std::filesystem::path const& path, std::uint64_t size) override
     {
-        LayoutEntry entry;
+        core::LayoutEntry entry;
         entry.path = path.string();
         entry.cdBytes = static_cast<std::uint32_t>(size);
         return entry;
     }
-    void found(LayoutEntry entry) override
+    void found(core::LayoutEntry entry) override
     {
         std::lock_guard lock(mutex);
         foundNames.push_back(std::filesystem::path(entry.path).filename().string());
@@ -52,9 +52,9 @@ struct Tree {
     }
 };
 
-std::vector<std::string> search(Tree& tree, FakeCatalog& catalog, std::string text, SearchField field)
+std::vector<std::string> search(Tree& tree, FakeCatalog& catalog, std::string text, core::SearchField field)
 {
-    FolderSearch job(catalog, catalog);
+    core::FolderSearch job(catalog, catalog);
     job.start({ tree.dir.path(), std::move(text), field });
     job.wait();
     return catalog.foundNames;
@@ -68,7 +68,7 @@ TEST(FolderSearch, EmptyTextFindsEveryMp3AboveTheSizeLimitDepthFirst)
 {
     Tree tree;
     FakeCatalog catalog;
-    EXPECT_EQ(search(tree, catalog, "", SearchField::All), (Names { "first.mp3", "LOUD.MP3", "top.mp3" }));
+    EXPECT_EQ(search(tree, catalog, "", core::SearchField::All), (Names { "first.mp3", "LOUD.MP3", "top.mp3" }));
     EXPECT_EQ(catalog.finishedCount, 3) << "the symbolic link back to the root is not walked twice";
 }
 
@@ -76,16 +76,16 @@ TEST(FolderSearch, MatchRule)
 {
     struct Case {
         char const* text;
-        SearchField field;
+        core::SearchField field;
         Names expected;
     };
     Case const cases[] = {
-        { "SUNRISE", SearchField::Title, { "LOUD.MP3" } },   // title tag in lower case
-        { "deep", SearchField::Title, {} },                  // the path alone does not count for Title
-        { "deep", SearchField::All, { "first.mp3" } },       // but does for All
-        { "Band", SearchField::Artist, { "top.mp3" } },
-        { "record", SearchField::All, { "first.mp3" } },     // album
-        { "Band", SearchField::None, {} },
+        { "SUNRISE", core::SearchField::Title, { "LOUD.MP3" } },   // title tag in lower case
+        { "deep", core::SearchField::Title, {} },                  // the path alone does not count for Title
+        { "deep", core::SearchField::All, { "first.mp3" } },       // but does for All
+        { "Band", core::SearchField::Artist, { "top.mp3" } },
+        { "record", core::SearchField::All, { "first.mp3" } },     // album
+        { "Band", core::SearchField::None, {} },
     };
     for (auto const& c : cases) {
         Tree tree;
@@ -101,9 +101,9 @@ TEST(FolderSearch, StopEndsTheWalkAndStillReportsTheCount)
 {
     Tree tree;
     FakeCatalog catalog;
-    FolderSearch job(catalog, catalog);
+    core::FolderSearch job(catalog, catalog);
     catalog.onFound = [&] { job.stop(); };
-    job.start({ tree.dir.path(), "", SearchField::All });
+    job.start({ tree.dir.path(), "", core::SearchField::All });
     job.wait();
     EXPECT_EQ(catalog.foundNames.size(), 1u);
     EXPECT_EQ(catalog.finishedCount, 1);
@@ -113,8 +113,8 @@ TEST(FolderSearch, MissingFolderFindsNothing)
 {
     test::TempDir dir;
     FakeCatalog catalog;
-    FolderSearch job(catalog, catalog);
-    job.start({ dir / "nowhere", "", SearchField::All });
+    core::FolderSearch job(catalog, catalog);
+    job.start({ dir / "nowhere", "", core::SearchField::All });
     job.wait();
     EXPECT_EQ(catalog.finishedCount, 0);
 }
@@ -123,7 +123,7 @@ TEST(FolderListing, ListsEveryMp3DirectlyInsideWithoutSizeLimit)
 {
     Tree tree;
     FakeCatalog catalog;
-    FolderListing listing(catalog, catalog);
+    core::FolderListing listing(catalog, catalog);
     listing.start(tree.dir / "a");
     listing.wait();
     EXPECT_EQ(catalog.foundNames, (Names { "small.mp3" }));

@@ -10,8 +10,8 @@ namespace {
 
 struct Fixture {
     test::TempDir dir;
-    AppPaths paths { AppPaths::forDirectory(dir.path() / "app") };
-    SettingsStore store { paths };
+    core::AppPaths paths { core::AppPaths::forDirectory(dir.path() / "app") };
+    core::SettingsStore store { paths };
 
     void writeSettings(std::string_view text) const
     {
@@ -26,7 +26,7 @@ struct Fixture {
 TEST(SettingsStore, FirstRunGivesTheDefaultsAndSavesEveryWrittenKey)
 {
     Fixture f;
-    Settings settings = f.store.load();
+    core::Settings settings = f.store.load();
     EXPECT_EQ(settings.normalizeRatio, 97);
     EXPECT_EQ(settings.backgroundColor, 0xE7FFE7);
     EXPECT_EQ(settings.cddbServer, "gnudb.gnudb.org");
@@ -39,10 +39,10 @@ TEST(SettingsStore, FirstRunGivesTheDefaultsAndSavesEveryWrittenKey)
     EXPECT_TRUE(std::filesystem::is_directory(f.paths.appDir / "Temp")) << "the Temp folder is created with its parents";
 
     ASSERT_TRUE(f.store.save(settings).ok());
-    auto saved = IniFile::parse(f.settingsText());
-    for (auto const& key : settingKeys()) {
+    auto saved = core::IniFile::parse(f.settingsText());
+    for (auto const& key : core::settingKeys()) {
         bool present = saved.get(key.section, key.key).has_value();
-        EXPECT_EQ(present, key.saved == SettingKey::Saved::Yes) << key.section << "/" << key.key;
+        EXPECT_EQ(present, key.saved == core::SettingKey::Saved::Yes) << key.section << "/" << key.key;
     }
     // MISC and Misc are one section in the file.
     EXPECT_EQ(saved.sectionNames(), (std::vector<std::string> { "GENERAL", "MISC", "CDDB", "Reader", "Window", "Player" }));
@@ -64,7 +64,7 @@ TEST(SettingsStore, ClampsAndCaseInsensitiveNames)
     for (auto const& c : cases) {
         Fixture f;
         f.writeSettings(c.file);
-        Settings settings = f.store.load();
+        core::Settings settings = f.store.load();
         EXPECT_EQ(settings.retryTimes, c.retryTimes) << c.file;
         EXPECT_EQ(settings.mp3DecoderWatchDog, c.watchDog) << c.file;
     }
@@ -72,21 +72,21 @@ TEST(SettingsStore, ClampsAndCaseInsensitiveNames)
 
 TEST(SettingsStore, DeviceChoiceClampsOnceTheDevicesAreKnown)
 {
-    Settings settings;
+    core::Settings settings;
     settings.recorder = 7;
     settings.driver = 5;
-    clampDeviceChoice(settings, 2);
+    core::clampDeviceChoice(settings, 2);
     EXPECT_EQ(settings.recorder, 0);
     EXPECT_EQ(settings.driver, 0);
 
     settings.recorder = 1;
     settings.driver = 2;
-    clampDeviceChoice(settings, 2);
+    core::clampDeviceChoice(settings, 2);
     EXPECT_EQ(settings.recorder, 1);
     EXPECT_EQ(settings.driver, 2);
 
     settings.recorder = -1;
-    clampDeviceChoice(settings, -1);
+    core::clampDeviceChoice(settings, -1);
     EXPECT_EQ(settings.recorder, 0);
 }
 
@@ -94,10 +94,10 @@ TEST(SettingsStore, KeysNotWrittenKeepWhatTheUserPutThere)
 {
     Fixture f;
     f.writeSettings("[MISC]\nRetryTimes=0\nHelpFile=/my/help.html\n");
-    Settings settings = f.store.load();
+    core::Settings settings = f.store.load();
     EXPECT_EQ(settings.retryTimes, 5);
     ASSERT_TRUE(f.store.save(settings).ok());
-    auto saved = IniFile::parse(f.settingsText());
+    auto saved = core::IniFile::parse(f.settingsText());
     EXPECT_EQ(saved.get("MISC", "RetryTimes"), "0");
     EXPECT_EQ(saved.get("MISC", "HelpFile"), "/my/help.html");
 }
@@ -110,7 +110,7 @@ TEST(SettingsStore, LongValuesAreCutOnCharacterBoundaries)
     // 258 ASCII bytes then a two-byte character: a cut at 259 bytes would split it.
     std::string title = std::string(258, 't') + "\xC3\xA9";
     f.writeSettings("[GENERAL]\nSourcePath=" + longPath + "\n[CDDB]\nEmail=" + longEmail + "\n[MISC]\nAlbumTitle=" + title + "\n");
-    Settings settings = f.store.load();
+    core::Settings settings = f.store.load();
     EXPECT_EQ(settings.sourcePath.size(), 259u);
     EXPECT_EQ(settings.email.size(), 1023u);
     EXPECT_EQ(settings.albumTitle, std::string(258, 't'));
@@ -145,11 +145,11 @@ TEST(SettingsStore, UnusableFilesStillGiveEveryKeyAValueAndSaveCleanly)
     for (auto const& c : cases) {
         Fixture f;
         f.writeSettings(c.file);
-        Settings settings = f.store.load();
+        core::Settings settings = f.store.load();
         EXPECT_EQ(settings.maxRatio, c.maxRatio) << c.name;
         EXPECT_EQ(settings.normalizeRatio, 97) << c.name;
         ASSERT_TRUE(f.store.save(settings).ok()) << c.name;
-        Settings reloaded = f.store.load();
+        core::Settings reloaded = f.store.load();
         EXPECT_EQ(reloaded.maxRatio, c.maxRatio) << c.name;
         EXPECT_EQ(reloaded.cddbServer, settings.cddbServer) << c.name;
     }
@@ -159,12 +159,12 @@ TEST(SettingsStore, SavingKeepsUnknownKeysAndIsStable)
 {
     Fixture f;
     f.writeSettings("[GENERAL]\nrecorder=1\nFutureKey=yes\n[Plugins]\nenabled=1\n");
-    Settings settings = f.store.load();
+    core::Settings settings = f.store.load();
     ASSERT_TRUE(f.store.save(settings).ok());
     std::string first = f.settingsText();
     ASSERT_TRUE(f.store.save(f.store.load()).ok());
     EXPECT_EQ(f.settingsText(), first) << "a second load and save changes nothing";
-    auto saved = IniFile::parse(first);
+    auto saved = core::IniFile::parse(first);
     EXPECT_EQ(saved.get("GENERAL", "FutureKey"), "yes");
     EXPECT_EQ(saved.get("Plugins", "enabled"), "1");
     EXPECT_EQ(saved.get("GENERAL", "recorder"), "1");
@@ -172,12 +172,12 @@ TEST(SettingsStore, SavingKeepsUnknownKeysAndIsStable)
 
 TEST(SettingsStore, SetFromTextReadsLikeTheLoader)
 {
-    Settings settings;
-    auto const* key = findSettingKey("misc", "RETRYTIMES");
+    core::Settings settings;
+    auto const* key = core::findSettingKey("misc", "RETRYTIMES");
     ASSERT_NE(key, nullptr);
-    ASSERT_TRUE(setSettingFromText(settings, *key, "0").ok());
+    ASSERT_TRUE(core::setSettingFromText(settings, *key, "0").ok());
     EXPECT_EQ(settings.retryTimes, 5);
-    EXPECT_FALSE(setSettingFromText(settings, *key, "many").ok());
-    EXPECT_EQ(findSettingKey("GENERAL", "nothing"), nullptr);
-    EXPECT_NE(findSettingKey("Player", "x"), findSettingKey("Window", "x"));
+    EXPECT_FALSE(core::setSettingFromText(settings, *key, "many").ok());
+    EXPECT_EQ(core::findSettingKey("GENERAL", "nothing"), nullptr);
+    EXPECT_NE(core::findSettingKey("Player", "x"), core::findSettingKey("Window", "x"));
 }

@@ -9,20 +9,20 @@ using namespace zd;
 
 TEST(Language, ShippedEnglishFileMatchesTheBuiltInTable)
 {
-    auto file = IniFile::load(test::sourceDir() / "data" / "Language" / "lang_eng.ini");
+    auto file = core::IniFile::load(test::sourceDir() / "data" / "Language" / "lang_eng.ini");
     ASSERT_TRUE(file.ok());
-    Language english(file.value());
+    core::Language english(file.value());
     EXPECT_EQ(english.text("General", "Language"), "English");
-    for (auto const& entry : builtinStrings())
+    for (auto const& entry : core::builtinStrings())
         EXPECT_EQ(english.string(entry.id), entry.text) << "string " << entry.id;
     for (auto const& key : file->keys("STRINGS"))
-        EXPECT_FALSE(builtinString(std::stoi(key)).empty()) << "lang_eng.ini has string " << key << " that the table lacks";
+        EXPECT_FALSE(core::builtinString(std::stoi(key)).empty()) << "lang_eng.ini has string " << key << " that the table lacks";
 }
 
 TEST(Language, MissingFileMeansEnglish)
 {
     test::TempDir dir;
-    Language language = Language::load(dir / "Language" / "lang_xyz.ini");
+    core::Language language = core::Language::load(dir / "Language" / "lang_xyz.ini");
     EXPECT_EQ(language.string(133), "The CD layout is modified. Do you want to save it?");
     EXPECT_EQ(language.text("MAIN_WINDOW", "1105"), "");
     EXPECT_EQ(language.string(99999), "");
@@ -30,15 +30,15 @@ TEST(Language, MissingFileMeansEnglish)
 
 TEST(Language, AFileWithOneStringChangesOnlyThatString)
 {
-    Language language(IniFile::parse("[STRINGS]\n133=Layout geaendert. Speichern?\n"));
+    core::Language language(core::IniFile::parse("[STRINGS]\n133=Layout geaendert. Speichern?\n"));
     EXPECT_EQ(language.string(133), "Layout geaendert. Speichern?");
-    EXPECT_EQ(language.string(161), builtinString(161));
-    EXPECT_EQ(language.string(175), builtinString(175));
+    EXPECT_EQ(language.string(161), core::builtinString(161));
+    EXPECT_EQ(language.string(175), core::builtinString(175));
 }
 
 TEST(Language, EscapesDependOnTheKindOfLookup)
 {
-    Language language(IniFile::parse("[STRINGS]\n187=%dkbit\\t\\t%dframes\\n\n"
+    core::Language language(core::IniFile::parse("[STRINGS]\n187=%dkbit\\t\\t%dframes\\n\n"
                                      "[MAIN_WINDOW]\n1107=Two\\nlines\\tand a tab\n190=Col\\tumn\n"));
     // String-table lookups turn both \n and \t into their characters.
     EXPECT_EQ(language.string(187), "%dkbit\t\t%dframes\n");
@@ -49,28 +49,28 @@ TEST(Language, EscapesDependOnTheKindOfLookup)
 
 TEST(Language, EmptyReplacementFallsBackToEnglish)
 {
-    Language language(IniFile::parse("[STRINGS]\n133=\n"));
-    EXPECT_EQ(language.string(133), builtinString(133));
+    core::Language language(core::IniFile::parse("[STRINGS]\n133=\n"));
+    EXPECT_EQ(language.string(133), core::builtinString(133));
 }
 
 TEST(Language, FormatTrustsOnlyReplacementsWithTheEnglishPlaceholders)
 {
-    Language good(IniFile::parse("[STRINGS]\n175=Titel:%d  Laenge: %02d:%02d\n"));
+    core::Language good(core::IniFile::parse("[STRINGS]\n175=Titel:%d  Laenge: %02d:%02d\n"));
     EXPECT_EQ(good.format(175, 3, 4, 5), "Titel:3  Laenge: 04:05");
 
     // A translation that asks for a string where the program passes a number would crash a
     // printf; the English text is used instead.
-    Language broken(IniFile::parse("[STRINGS]\n175=Titel:%s  Laenge: %02d:%02d\n104=%s %s\n"));
+    core::Language broken(core::IniFile::parse("[STRINGS]\n175=Titel:%s  Laenge: %02d:%02d\n104=%s %s\n"));
     EXPECT_EQ(broken.format(175, 3, 4, 5), "Total Tracks:3  Total Length: 04:05");
     EXPECT_EQ(broken.format(104, "/a.mp3"), "Can't open file /a.mp3.");
 
-    EXPECT_EQ(conversionSignature("%02d:%02d %s 100%%"), "d d s ");
+    EXPECT_EQ(core::conversionSignature("%02d:%02d %s 100%%"), "d d s ");
 }
 
 TEST(Language, LongValuesAreCut)
 {
-    Language language(IniFile::parse("[STRINGS]\n133=" + std::string(3000, 'x') + "\n"));
-    EXPECT_EQ(language.string(133).size(), kLanguageValueLimit);
+    core::Language language(core::IniFile::parse("[STRINGS]\n133=" + std::string(3000, 'x') + "\n"));
+    EXPECT_EQ(language.string(133).size(), core::kLanguageValueLimit);
 }
 
 TEST(Language, MenuListsLanguageFilesInNameOrder)
@@ -84,7 +84,7 @@ TEST(Language, MenuListsLanguageFilesInNameOrder)
     dir.write("Language/notes.txt", "");
     dir.write("Help/lang_fra.html", "<html></html>");
 
-    auto items = enumerateLanguages(dir.path());
+    auto items = core::enumerateLanguages(dir.path());
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].command, 58000);
     EXPECT_EQ(items[0].displayName, "Deutsch");
@@ -98,5 +98,5 @@ TEST(Language, MenuListsLanguageFilesInNameOrder)
 TEST(Language, MenuOfAMissingFolderIsEmpty)
 {
     test::TempDir dir;
-    EXPECT_TRUE(enumerateLanguages(dir / "nowhere").empty());
+    EXPECT_TRUE(core::enumerateLanguages(dir / "nowhere").empty());
 }

@@ -15,35 +15,35 @@ namespace {
 
 using PackBytes = std::vector<int>; // bytes 0-15, the CRC left out
 
-PackBytes headAndData(CdTextPack const& pack)
+PackBytes headAndData(disc::CdTextPack const& pack)
 {
     return PackBytes(pack.bytes.begin(), pack.bytes.begin() + 16);
 }
 
-Toc layout(int tracks)
+disc::Toc layout(int tracks)
 {
-    Toc toc;
-    TocTrack track;
-    track.length = Msf::fromFrames(1000);
+    disc::Toc toc;
+    disc::TocTrack track;
+    track.length = disc::Msf::fromFrames(1000);
     for (int i = 0; i < tracks; ++i)
         EXPECT_TRUE(toc.appendTrack(track).ok());
-    toc.setCdTextLanguage(0, cdtext::kLanguageEnglish);
+    toc.setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
     return toc;
 }
 
-void addText(Toc& toc, int track, int type, std::string const& text, int block = 0)
+void addText(disc::Toc& toc, int track, int type, std::string const& text, int block = 0)
 {
-    toc.addCdTextItem(track, CdTextItem::latin1Text(type, block, text));
+    toc.addCdTextItem(track, disc::CdTextItem::latin1Text(type, block, text));
 }
 
 TEST(CdTextEncoder, DiscAndOneTrackTitleAndPerformer)
 {
-    Toc toc = layout(1);
-    addText(toc, 0, cdtext::kTitle, "AB");
-    addText(toc, 0, cdtext::kPerformer, "C");
-    addText(toc, 1, cdtext::kTitle, "X");
-    addText(toc, 1, cdtext::kPerformer, "Y");
-    CdTextEncoder encoder(toc);
+    disc::Toc toc = layout(1);
+    addText(toc, 0, disc::cdtext::kTitle, "AB");
+    addText(toc, 0, disc::cdtext::kPerformer, "C");
+    addText(toc, 1, disc::cdtext::kTitle, "X");
+    addText(toc, 1, disc::cdtext::kPerformer, "Y");
+    disc::CdTextEncoder encoder(toc);
     ASSERT_TRUE(encoder.encode().ok());
 
     auto const& packs = encoder.packs();
@@ -76,9 +76,9 @@ TEST(CdTextEncoder, DiscAndOneTrackTitleAndPerformer)
 
 TEST(CdTextEncoder, LongTitleCapsTheCharacterPosition)
 {
-    Toc toc = layout(1);
-    addText(toc, 0, cdtext::kTitle, "abcdefghijklmnopqrstuvwxyz1234");
-    CdTextEncoder encoder(toc);
+    disc::Toc toc = layout(1);
+    addText(toc, 0, disc::cdtext::kTitle, "abcdefghijklmnopqrstuvwxyz1234");
+    disc::CdTextEncoder encoder(toc);
     ASSERT_TRUE(encoder.encode().ok());
     auto const& packs = encoder.packs();
     ASSERT_EQ(packs.size(), 3u + 3u);
@@ -89,13 +89,13 @@ TEST(CdTextEncoder, LongTitleCapsTheCharacterPosition)
 
 TEST(CdTextEncoder, TrackWithoutItsOwnTextRepeatsTheDiscText)
 {
-    Toc toc = layout(3);
-    addText(toc, 0, cdtext::kTitle, "Disc");
-    addText(toc, 2, cdtext::kTitle, "Two");
+    disc::Toc toc = layout(3);
+    addText(toc, 0, disc::cdtext::kTitle, "Disc");
+    addText(toc, 2, disc::cdtext::kTitle, "Two");
     // No disc performer: track 1 has none either and gets an empty text, so that track 2's
     // performer is not read as track 1's.
-    addText(toc, 2, cdtext::kPerformer, "P2");
-    CdTextEncoder encoder(toc);
+    addText(toc, 2, disc::cdtext::kPerformer, "P2");
+    disc::CdTextEncoder encoder(toc);
     ASSERT_TRUE(encoder.encode().ok());
     auto const& packs = encoder.packs();
     ASSERT_EQ(packs.size(), 3u + 3u);
@@ -104,24 +104,24 @@ TEST(CdTextEncoder, TrackWithoutItsOwnTextRepeatsTheDiscText)
     // Track 1's empty performer, track 2's, track 3's empty one, then the pack's zero padding.
     EXPECT_EQ(headAndData(packs[2]), (PackBytes { 0x81, 1, 2, 0x00, 0, 'P', '2', 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
 
-    CdTextContent content = readCdTextPacks(packs);
+    disc::CdTextContent content = disc::readCdTextPacks(packs);
     ASSERT_NE(content.block(0), nullptr);
-    EXPECT_EQ(content.block(0)->text(cdtext::kTitle, 1), "Disc");
-    EXPECT_EQ(content.block(0)->text(cdtext::kTitle, 2), "Two");
-    EXPECT_EQ(content.block(0)->text(cdtext::kTitle, 3), "Disc");
-    EXPECT_EQ(content.block(0)->text(cdtext::kPerformer, 2), "P2");
-    EXPECT_EQ(content.block(0)->texts.at(cdtext::kPerformer).size(), 3u);
+    EXPECT_EQ(content.block(0)->text(disc::cdtext::kTitle, 1), "Disc");
+    EXPECT_EQ(content.block(0)->text(disc::cdtext::kTitle, 2), "Two");
+    EXPECT_EQ(content.block(0)->text(disc::cdtext::kTitle, 3), "Disc");
+    EXPECT_EQ(content.block(0)->text(disc::cdtext::kPerformer, 2), "P2");
+    EXPECT_EQ(content.block(0)->texts.at(disc::cdtext::kPerformer).size(), 3u);
 }
 
 TEST(CdTextEncoder, CodesAndBinaryItems)
 {
-    Toc toc = layout(2);
-    addText(toc, 2, cdtext::kCode, "USABC9912345");
+    disc::Toc toc = layout(2);
+    addText(toc, 2, disc::cdtext::kCode, "USABC9912345");
     std::vector<std::uint8_t> tocInfo(14);
     for (std::size_t i = 0; i < tocInfo.size(); ++i)
         tocInfo[i] = static_cast<std::uint8_t>(0xE0 + i);
-    toc.addCdTextItem(0, CdTextItem::binary(cdtext::kTocInfo, 0, tocInfo));
-    CdTextEncoder encoder(toc);
+    toc.addCdTextItem(0, disc::CdTextItem::binary(disc::cdtext::kTocInfo, 0, tocInfo));
+    disc::CdTextEncoder encoder(toc);
     ASSERT_TRUE(encoder.encode().ok());
     auto const& packs = encoder.packs();
     // 0x88 in two binary packs (pieces 0 and 1), then 0x8E: an empty disc code, an empty code for
@@ -137,15 +137,15 @@ TEST(CdTextEncoder, CodesAndBinaryItems)
 
 TEST(CdTextEncoder, BlocksListEachOthersSequenceNumbersAndLanguages)
 {
-    Toc toc = layout(1);
+    disc::Toc toc = layout(1);
     toc.setCdTextLanguage(1, 0x08); // German
     toc.setCdTextLanguage(2, 0x0F); // language set, but no items: block left out
-    addText(toc, 0, cdtext::kTitle, "English title", 0);
-    addText(toc, 1, cdtext::kTitle, "T", 0);
-    addText(toc, 0, cdtext::kTitle, "Deutscher Titel", 1);
-    addText(toc, 1, cdtext::kTitle, "Titel", 1);
-    addText(toc, 0, cdtext::kTitle, "Never written", 3); // block without a language
-    CdTextEncoder encoder(toc);
+    addText(toc, 0, disc::cdtext::kTitle, "English title", 0);
+    addText(toc, 1, disc::cdtext::kTitle, "T", 0);
+    addText(toc, 0, disc::cdtext::kTitle, "Deutscher Titel", 1);
+    addText(toc, 1, disc::cdtext::kTitle, "Titel", 1);
+    addText(toc, 0, disc::cdtext::kTitle, "Never written", 3); // block without a language
+    disc::CdTextEncoder encoder(toc);
     ASSERT_TRUE(encoder.encode().ok());
     auto const& packs = encoder.packs();
     ASSERT_EQ(packs.size(), 2u + 3u + 2u + 3u);
@@ -171,37 +171,37 @@ TEST(CdTextEncoder, SubChannelBlocksTakeFourPacksCyclically)
         int blocks;
     };
     for (Case c : { Case { 1, 1 }, Case { 2, 1 }, Case { 3, 3 }, Case { 4, 1 }, Case { 5, 5 }, Case { 6, 3 }, Case { 8, 2 }, Case { 10, 5 }, Case { 12, 3 } })
-        EXPECT_EQ(rwBlockCount(c.packs), c.blocks) << c.packs;
-    EXPECT_EQ(rwBlockCount(0), 0);
+        EXPECT_EQ(disc::rwBlockCount(c.packs), c.blocks) << c.packs;
+    EXPECT_EQ(disc::rwBlockCount(0), 0);
 
     // Three texts of one pack each and the size packs: 6 packs, 3 blocks, two passes.
-    Toc toc = layout(2);
-    addText(toc, 0, cdtext::kTitle, "Album");
-    addText(toc, 1, cdtext::kTitle, "1");
-    addText(toc, 0, cdtext::kPerformer, "Someone");
-    CdTextEncoder encoder(toc);
+    disc::Toc toc = layout(2);
+    addText(toc, 0, disc::cdtext::kTitle, "Album");
+    addText(toc, 1, disc::cdtext::kTitle, "1");
+    addText(toc, 0, disc::cdtext::kPerformer, "Someone");
+    disc::CdTextEncoder encoder(toc);
     ASSERT_TRUE(encoder.encode().ok());
     ASSERT_EQ(encoder.packs().size(), 6u);
     ASSERT_EQ(encoder.subChannelBlockCount(), 3);
     std::vector<std::uint8_t> lead;
-    for (PwSubChannel96 const& block : encoder.subChannelBlocks()) {
+    for (disc::PwSubChannel96 const& block : encoder.subChannelBlocks()) {
         for (std::uint8_t symbol : block.bytes())
             EXPECT_EQ(symbol & 0xC0, 0) << "P and Q bits stay clear";
         lead.insert(lead.end(), block.bytes().begin(), block.bytes().end());
     }
-    auto carried = packsFromRwBlocks(lead);
+    auto carried = disc::packsFromRwBlocks(lead);
     ASSERT_EQ(carried.size(), 12u);
     for (std::size_t i = 0; i < carried.size(); ++i)
         EXPECT_EQ(carried[i], encoder.packs()[i % 6]) << i;
-    EXPECT_EQ(firstPass(carried), encoder.packs());
+    EXPECT_EQ(disc::firstPass(carried), encoder.packs());
 }
 
 TEST(CdTextEncoder, NothingToWriteIsAnError)
 {
-    Toc toc = layout(2);
-    CdTextEncoder encoder(toc);
+    disc::Toc toc = layout(2);
+    disc::CdTextEncoder encoder(toc);
     EXPECT_FALSE(encoder.encode().ok());
-    addText(toc, 0, cdtext::kTitle, "Block 1 has no language", 1);
+    addText(toc, 0, disc::cdtext::kTitle, "Block 1 has no language", 1);
     EXPECT_FALSE(encoder.encode().ok());
     EXPECT_TRUE(encoder.packs().empty());
     EXPECT_EQ(encoder.subChannelBlockCount(), 0);
@@ -210,46 +210,46 @@ TEST(CdTextEncoder, NothingToWriteIsAnError)
 TEST(CdTextItems, TextsAreCutAndConverted)
 {
     std::string withZero("Front\0Back", 10);
-    EXPECT_EQ(CdTextItem::latin1Text(cdtext::kTitle, 0, withZero).data, (std::vector<std::uint8_t> { 'F', 'r', 'o', 'n', 't', 0 }));
-    EXPECT_EQ(CdTextItem::latin1Text(cdtext::kTitle, 0, "").data, (std::vector<std::uint8_t> { 0 }));
-    auto longItem = CdTextItem::latin1Text(cdtext::kTitle, 0, std::string(400, 'x'));
+    EXPECT_EQ(disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, withZero).data, (std::vector<std::uint8_t> { 'F', 'r', 'o', 'n', 't', 0 }));
+    EXPECT_EQ(disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "").data, (std::vector<std::uint8_t> { 0 }));
+    auto longItem = disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, std::string(400, 'x'));
     EXPECT_EQ(longItem.data.size(), 260u);
     EXPECT_EQ(longItem.data.back(), 0);
     // "Café – 東" : é is in ISO 8859-1, the dash and the CJK character are not.
-    auto converted = CdTextItem::utf8Text(cdtext::kTitle, 0, "Caf\xC3\xA9 \xE2\x80\x93 \xE6\x9D\xB1");
+    auto converted = disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, "Caf\xC3\xA9 \xE2\x80\x93 \xE6\x9D\xB1");
     EXPECT_EQ(converted.data, (std::vector<std::uint8_t> { 'C', 'a', 'f', 0xE9, ' ', '?', ' ', '?', 0 }));
     // Bytes that are no UTF-8 are taken as ISO 8859-1 already.
-    EXPECT_EQ(latin1FromUtf8("Caf\xE9"), "Caf\xE9");
-    EXPECT_EQ(utf8FromLatin1("Caf\xE9"), "Caf\xC3\xA9");
+    EXPECT_EQ(disc::latin1FromUtf8("Caf\xE9"), "Caf\xE9");
+    EXPECT_EQ(disc::utf8FromLatin1("Caf\xE9"), "Caf\xC3\xA9");
 }
 
 TEST(CdTextItems, ContainerReplacesAndSortsAndTocDropsUnknownTracks)
 {
-    CdTextContainer container;
-    EXPECT_TRUE(container.add(CdTextItem::latin1Text(cdtext::kPerformer, 1, "b")));
-    EXPECT_TRUE(container.add(CdTextItem::latin1Text(cdtext::kTitle, 1, "a")));
-    EXPECT_TRUE(container.add(CdTextItem::latin1Text(cdtext::kPerformer, 0, "c")));
-    EXPECT_TRUE(container.add(CdTextItem::latin1Text(cdtext::kPerformer, 1, "d")));
-    EXPECT_FALSE(container.add(CdTextItem::latin1Text(0x70, 0, "bad type")));
-    EXPECT_FALSE(container.add(CdTextItem::latin1Text(cdtext::kTitle, 8, "bad block")));
+    disc::CdTextContainer container;
+    EXPECT_TRUE(container.add(disc::CdTextItem::latin1Text(disc::cdtext::kPerformer, 1, "b")));
+    EXPECT_TRUE(container.add(disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 1, "a")));
+    EXPECT_TRUE(container.add(disc::CdTextItem::latin1Text(disc::cdtext::kPerformer, 0, "c")));
+    EXPECT_TRUE(container.add(disc::CdTextItem::latin1Text(disc::cdtext::kPerformer, 1, "d")));
+    EXPECT_FALSE(container.add(disc::CdTextItem::latin1Text(0x70, 0, "bad type")));
+    EXPECT_FALSE(container.add(disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 8, "bad block")));
     std::vector<std::pair<int, int>> order;
-    for (CdTextItem const& item : container.items())
+    for (disc::CdTextItem const& item : container.items())
         order.emplace_back(item.blockNumber, item.packType);
     EXPECT_EQ(order, (std::vector<std::pair<int, int>> { { 0, 0x81 }, { 1, 0x80 }, { 1, 0x81 } }));
-    EXPECT_EQ(container.find(cdtext::kPerformer, 1)->data[0], 'd');
+    EXPECT_EQ(container.find(disc::cdtext::kPerformer, 1)->data[0], 'd');
     EXPECT_EQ(container.language(3), -1);
 
     test::CaptureLog log;
-    Toc toc(&log);
-    TocTrack track;
-    track.length = Msf::fromFrames(100);
+    disc::Toc toc(&log);
+    disc::TocTrack track;
+    track.length = disc::Msf::fromFrames(100);
     ASSERT_TRUE(toc.appendTrack(track).ok());
     ASSERT_TRUE(toc.appendTrack(track).ok());
-    toc.addCdTextItem(3, CdTextItem::latin1Text(cdtext::kTitle, 0, "lost"));
-    toc.addCdTextItem(-1, CdTextItem::latin1Text(cdtext::kTitle, 0, "lost"));
-    toc.addCdTextItem(2, CdTextItem::latin1Text(cdtext::kTitle, 0, "kept"));
+    toc.addCdTextItem(3, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "lost"));
+    toc.addCdTextItem(-1, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "lost"));
+    toc.addCdTextItem(2, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "kept"));
     EXPECT_EQ(log.lines, (std::vector<std::string> { "addCdTextItem: Track 3 is not available.", "addCdTextItem: Track -1 is not available." }));
-    EXPECT_NE(toc.track(1).cdText.find(cdtext::kTitle, 0), nullptr);
+    EXPECT_NE(toc.track(1).cdText.find(disc::cdtext::kTitle, 0), nullptr);
     EXPECT_TRUE(toc.track(0).cdText.empty());
 }
 

@@ -48,8 +48,8 @@ char const* nameOf(TextKind kind)
 // a text read for the wrong track shows.
 std::string textFor(TextKind kind, int type, int track)
 {
-    char letter = type == cdtext::kTitle ? 'T' : 'P';
-    std::string tag = text::format("%c%02d", letter, track);
+    char letter = type == disc::cdtext::kTitle ? 'T' : 'P';
+    std::string tag = core::text::format("%c%02d", letter, track);
     switch (kind) {
     case TextKind::Empty:
         return {};
@@ -60,7 +60,7 @@ std::string textFor(TextKind kind, int type, int track)
     case TextKind::LibcdioLongest:
         return (tag + std::string(kLibcdioLongestField, 'y')).substr(0, kLibcdioLongestField);
     case TextKind::Longest:
-        return (tag + std::string(cdtext::kMaxTextCharacters, 'x')).substr(0, cdtext::kMaxTextCharacters);
+        return (tag + std::string(disc::cdtext::kMaxTextCharacters, 'x')).substr(0, disc::cdtext::kMaxTextCharacters);
     case TextKind::Latin1:
         return tag + " Caf\xE9 M\xFCller \xDF";
     }
@@ -68,7 +68,7 @@ std::string textFor(TextKind kind, int type, int track)
 }
 
 struct Layout {
-    Toc toc;
+    disc::Toc toc;
     int tracks { 0 };
     TextKind kind { TextKind::Empty };
 };
@@ -77,21 +77,21 @@ void fill(Layout& layout, int tracks, TextKind kind)
 {
     layout.tracks = tracks;
     layout.kind = kind;
-    TocTrack track;
-    track.length = Msf::fromFrames(4500);
+    disc::TocTrack track;
+    track.length = disc::Msf::fromFrames(4500);
     for (int i = 0; i < tracks; ++i)
         ASSERT_TRUE(layout.toc.appendTrack(track).ok());
-    layout.toc.setCdTextLanguage(0, cdtext::kLanguageEnglish);
+    layout.toc.setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
     for (int t = 0; t <= tracks; ++t)
-        for (int type : { cdtext::kTitle, cdtext::kPerformer })
-            layout.toc.addCdTextItem(t, CdTextItem::latin1Text(type, 0, textFor(kind, type, t)));
+        for (int type : { disc::cdtext::kTitle, disc::cdtext::kPerformer })
+            layout.toc.addCdTextItem(t, disc::CdTextItem::latin1Text(type, 0, textFor(kind, type, t)));
 }
 
 // Text packs of one type hold the texts back to back, so their number follows from the lengths.
 int expectedPacks(int tracks, TextKind kind)
 {
     int packs = 3;
-    for (int type : { cdtext::kTitle, cdtext::kPerformer }) {
+    for (int type : { disc::cdtext::kTitle, disc::cdtext::kPerformer }) {
         int bytes = 0;
         for (int t = 0; t <= tracks; ++t)
             bytes += static_cast<int>(textFor(kind, type, t).size()) + 1;
@@ -100,11 +100,11 @@ int expectedPacks(int tracks, TextKind kind)
     return packs;
 }
 
-void checkPacks(std::vector<CdTextPack> const& packs, CdTextEncoder const& encoder, Layout const& layout)
+void checkPacks(std::vector<disc::CdTextPack> const& packs, disc::CdTextEncoder const& encoder, Layout const& layout)
 {
     std::array<int, 16> counts {};
     for (std::size_t i = 0; i < packs.size(); ++i) {
-        CdTextPack const& pack = packs[i];
+        disc::CdTextPack const& pack = packs[i];
         std::uint16_t crc = static_cast<std::uint16_t>(~test::referenceCrc16(pack.bytes.data(), 16));
         EXPECT_EQ((pack.bytes[16] << 8) | pack.bytes[17], crc) << "CRC of pack " << i;
         EXPECT_EQ(pack.sequence(), static_cast<int>(i));
@@ -118,16 +118,16 @@ void checkPacks(std::vector<CdTextPack> const& packs, CdTextEncoder const& encod
     EXPECT_EQ(size[1], 1);
     EXPECT_EQ(size[2], layout.tracks);
     EXPECT_EQ(size[20], static_cast<int>(packs.size()) - 1);
-    EXPECT_EQ(size[28], cdtext::kLanguageEnglish);
+    EXPECT_EQ(size[28], disc::cdtext::kLanguageEnglish);
 }
 
-void checkTexts(CdTextContent const& content, Layout const& layout)
+void checkTexts(disc::CdTextContent const& content, Layout const& layout)
 {
     EXPECT_EQ(content.badCrcPacks, 0);
     ASSERT_EQ(content.blocks.size(), 1u);
-    CdTextBlock const& block = content.blocks[0];
-    EXPECT_EQ(block.language, cdtext::kLanguageEnglish);
-    for (int type : { cdtext::kTitle, cdtext::kPerformer }) {
+    disc::CdTextBlock const& block = content.blocks[0];
+    EXPECT_EQ(block.language, disc::cdtext::kLanguageEnglish);
+    for (int type : { disc::cdtext::kTitle, disc::cdtext::kPerformer }) {
         EXPECT_EQ(block.texts.at(type).size(), static_cast<std::size_t>(layout.tracks + 1));
         for (int t = 0; t <= layout.tracks; ++t)
             EXPECT_EQ(block.text(type, t), textFor(layout.kind, type, t)) << "type " << type << " track " << t;
@@ -135,10 +135,10 @@ void checkTexts(CdTextContent const& content, Layout const& layout)
 }
 
 #if ZD_HAVE_LIBCDIO
-void checkWithLibcdio(std::vector<CdTextPack> const& packs, Layout const& layout)
+void checkWithLibcdio(std::vector<disc::CdTextPack> const& packs, Layout const& layout)
 {
     std::vector<std::uint8_t> raw;
-    for (CdTextPack const& pack : packs)
+    for (disc::CdTextPack const& pack : packs)
         raw.insert(raw.end(), pack.bytes.begin(), pack.bytes.end());
     std::unique_ptr<cdtext_t, void (*)(cdtext_t*)> owner(cdtext_init(), cdtext_destroy);
     cdtext_t* parsed = owner.get();
@@ -150,9 +150,9 @@ void checkWithLibcdio(std::vector<CdTextPack> const& packs, Layout const& layout
             cdtext_field_t field;
             int type;
         };
-        for (Field f : { Field { CDTEXT_FIELD_TITLE, cdtext::kTitle }, Field { CDTEXT_FIELD_PERFORMER, cdtext::kPerformer } }) {
+        for (Field f : { Field { CDTEXT_FIELD_TITLE, disc::cdtext::kTitle }, Field { CDTEXT_FIELD_PERFORMER, disc::cdtext::kPerformer } }) {
             char const* read = cdtext_get_const(parsed, f.field, static_cast<track_t>(t));
-            EXPECT_EQ(read ? std::string(read) : std::string(), utf8FromLatin1(textFor(layout.kind, f.type, t)))
+            EXPECT_EQ(read ? std::string(read) : std::string(), disc::utf8FromLatin1(textFor(layout.kind, f.type, t)))
                 << "libcdio, type " << f.type << " track " << t;
         }
     }
@@ -164,15 +164,15 @@ class CdTextRoundTrip : public testing::TestWithParam<std::tuple<int, TextKind>>
 TEST_P(CdTextRoundTrip, PacksSurviveTheLeadInAndAnotherParser)
 {
     auto [tracks, kind] = GetParam();
-    SCOPED_TRACE(text::format("%d tracks, %s texts", tracks, nameOf(kind)));
+    SCOPED_TRACE(core::text::format("%d tracks, %s texts", tracks, nameOf(kind)));
     Layout layout;
     fill(layout, tracks, kind);
-    CdTextEncoder encoder(layout.toc);
+    disc::CdTextEncoder encoder(layout.toc);
     Status encoded = encoder.encode();
     int packCount = expectedPacks(tracks, kind);
-    if (packCount > CdTextEncoder::kMaxPacksPerBlock) {
+    if (packCount > disc::CdTextEncoder::kMaxPacksPerBlock) {
         ASSERT_FALSE(encoded.ok());
-        EXPECT_NE(encoded.error().text.find(text::format("needs %d packs", packCount)), std::string::npos) << encoded.error().text;
+        EXPECT_NE(encoded.error().text.find(core::text::format("needs %d packs", packCount)), std::string::npos) << encoded.error().text;
         EXPECT_TRUE(encoder.packs().empty());
         return;
     }
@@ -182,13 +182,13 @@ TEST_P(CdTextRoundTrip, PacksSurviveTheLeadInAndAnotherParser)
     // The lead-in as the recorder receives it: one block per sector, cycling twice.
     std::vector<std::uint8_t> leadIn;
     for (int pass = 0; pass < 2; ++pass)
-        for (PwSubChannel96 const& block : encoder.subChannelBlocks())
+        for (disc::PwSubChannel96 const& block : encoder.subChannelBlocks())
             leadIn.insert(leadIn.end(), block.bytes().begin(), block.bytes().end());
-    std::vector<CdTextPack> packs = firstPass(packsFromRwBlocks(leadIn));
+    std::vector<disc::CdTextPack> packs = disc::firstPass(disc::packsFromRwBlocks(leadIn));
     ASSERT_EQ(packs, encoder.packs());
 
     checkPacks(packs, encoder, layout);
-    checkTexts(readCdTextPacks(packs), layout);
+    checkTexts(disc::readCdTextPacks(packs), layout);
 #if ZD_HAVE_LIBCDIO
     if (kind != TextKind::Longest)
         checkWithLibcdio(packs, layout);

@@ -6,7 +6,7 @@ using namespace zd;
 
 TEST(CueFile, TracksIndexesFlagsAndTextsOfOneOrMoreFiles)
 {
-    auto cue = parseCueFile("\xEF\xBB\xBFREM COMMENT x\r\nTITLE \"Disc Title\"\r\nPERFORMER Band\r\n"
+    auto cue = disc::parseCueFile("\xEF\xBB\xBFREM COMMENT x\r\nTITLE \"Disc Title\"\r\nPERFORMER Band\r\n"
                             "FILE \"one file.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    TITLE \"First\"\r\n    FLAGS DCP PRE\r\n"
                             "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    INDEX 00 01:00:00\r\n    INDEX 01 01:02:00\r\n"
                             "FILE two.bin binary\r\n  track 03 mode1/2352\r\n    index 01 00:00:00\r\n");
@@ -24,7 +24,7 @@ TEST(CueFile, TracksIndexesFlagsAndTextsOfOneOrMoreFiles)
     EXPECT_EQ(cue->tracks[2].file, 1u);
 
     // A pause at the end of one file before the track's start in the next.
-    auto split = parseCueFile("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 00 00:10:00\n"
+    auto split = disc::parseCueFile("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 00 00:10:00\n"
                               "FILE b.bin BINARY\nINDEX 01 00:00:00\n");
     ASSERT_TRUE(split.ok()) << split.error().text;
     EXPECT_EQ(split->tracks[1].index0File, 0u);
@@ -54,7 +54,7 @@ TEST(CueFile, BadSheetsNameTheirLine)
         { "", "The CUE sheet lists no track" },
     };
     for (auto const& c : cases) {
-        auto cue = parseCueFile(c.text);
+        auto cue = disc::parseCueFile(c.text);
         ASSERT_FALSE(cue.ok()) << c.text;
         EXPECT_EQ(cue.error().text, c.error) << c.text;
     }

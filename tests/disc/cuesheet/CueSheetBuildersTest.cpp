@@ -14,24 +14,24 @@ namespace {
 
 using Bytes = std::array<int, 8>;
 
-std::vector<Bytes> entriesOf(CueSheet const& sheet)
+std::vector<Bytes> entriesOf(disc::CueSheet const& sheet)
 {
     std::vector<Bytes> out;
-    for (CueEntry const& e : sheet)
+    for (disc::CueEntry const& e : sheet)
         out.push_back({ e.ctlAdr, e.track, e.index, e.dataForm, e.scms, e.minute, e.second, e.frame });
     return out;
 }
 
-TocTrack audioTrack(int frames)
+disc::TocTrack audioTrack(int frames)
 {
-    TocTrack track;
-    track.length = Msf::fromFrames(frames);
+    disc::TocTrack track;
+    track.length = disc::Msf::fromFrames(frames);
     return track;
 }
 
-Toc tocOf(std::vector<int> const& frames)
+disc::Toc tocOf(std::vector<int> const& frames)
 {
-    Toc toc;
+    disc::Toc toc;
     for (int f : frames)
         EXPECT_TRUE(toc.appendTrack(audioTrack(f)).ok());
     return toc;
@@ -39,7 +39,7 @@ Toc tocOf(std::vector<int> const& frames)
 
 TEST(MmcCueSheet, OneTrackWithCdTextHasLeadInRwForm)
 {
-    auto sheet = buildMmcCueSheet(tocOf({ 1000 }), LeadInRw::CdTextFromHost);
+    auto sheet = disc::buildMmcCueSheet(tocOf({ 1000 }), disc::LeadInRw::CdTextFromHost);
     ASSERT_TRUE(sheet.ok());
     std::vector<Bytes> expected {
         { 0x01, 0x00, 0x00, 0x41, 0x00, 0, 0, 0 },
@@ -48,13 +48,13 @@ TEST(MmcCueSheet, OneTrackWithCdTextHasLeadInRwForm)
         { 0x01, 0xAA, 1, 0x01, 0x00, 0, 15, 25 },
     };
     EXPECT_EQ(entriesOf(*sheet), expected);
-    EXPECT_EQ(cueSheetBytes(*sheet).size(), 32u);
-    EXPECT_TRUE(validateCueSheet(cueSheetBytes(*sheet), 0, nullptr).ok());
+    EXPECT_EQ(disc::cueSheetBytes(*sheet).size(), 32u);
+    EXPECT_TRUE(disc::validateCueSheet(disc::cueSheetBytes(*sheet), 0, nullptr).ok());
 }
 
 TEST(MmcCueSheet, PlainLayoutHasTracksPlusThreeEntriesWithoutPauses)
 {
-    auto sheet = buildMmcCueSheet(tocOf({ 1000, 2000, 451 }), LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(tocOf({ 1000, 2000, 451 }), disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(sheet.ok());
     std::vector<Bytes> expected {
         { 0x01, 0x00, 0x00, 0x01, 0x00, 0, 0, 0 },
@@ -69,19 +69,19 @@ TEST(MmcCueSheet, PlainLayoutHasTracksPlusThreeEntriesWithoutPauses)
 
 TEST(MmcCueSheet, CatalogIsrcPausesMarksAndFlags)
 {
-    Toc toc;
+    disc::Toc toc;
     ASSERT_TRUE(toc.setCatalogNumber("0123456789012").ok());
-    TocTrack first = audioTrack(1000);
+    disc::TocTrack first = audioTrack(1000);
     first.isrc = "USABC9912345";
-    first.flags = tocflags::kCopyPermitted | tocflags::kPreEmphasis;
-    first.indexMarks = { Msf::fromFrames(75), Msf::fromFrames(300) };
+    first.flags = disc::tocflags::kCopyPermitted | disc::tocflags::kPreEmphasis;
+    first.indexMarks = { disc::Msf::fromFrames(75), disc::Msf::fromFrames(300) };
     ASSERT_TRUE(toc.appendTrack(first).ok());
-    TocTrack second = audioTrack(2000);
+    disc::TocTrack second = audioTrack(2000);
     second.pregap = 150;
-    second.flags = tocflags::kFourChannels;
+    second.flags = disc::tocflags::kFourChannels;
     ASSERT_TRUE(toc.appendTrack(second).ok());
 
-    auto sheet = buildMmcCueSheet(toc, LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(sheet.ok());
     std::vector<Bytes> expected {
         { 0x02, '0', '1', '2', '3', '4', '5', '6' },
@@ -100,7 +100,7 @@ TEST(MmcCueSheet, CatalogIsrcPausesMarksAndFlags)
     EXPECT_EQ(entriesOf(*sheet), expected);
     // (5 with a catalog number) + track 1: 1 + 2 ISRC + 2 marks + track 2: 1 + 1 pre-gap.
     EXPECT_EQ(sheet->size(), 5u + 5u + 2u);
-    auto summary = validateCueSheet(cueSheetBytes(*sheet), 0, nullptr);
+    auto summary = disc::validateCueSheet(disc::cueSheetBytes(*sheet), 0, nullptr);
     ASSERT_TRUE(summary.ok()) << summary.error().text;
     EXPECT_EQ(summary->catalogNumber, "0123456789012");
     EXPECT_EQ(summary->leadInEntry, 2);
@@ -108,14 +108,14 @@ TEST(MmcCueSheet, CatalogIsrcPausesMarksAndFlags)
 
 TEST(MmcCueSheet, DataTrackSetsControlOfCatalogAndLeadIn)
 {
-    Toc toc;
+    disc::Toc toc;
     ASSERT_TRUE(toc.setCatalogNumber("1111111111111").ok());
-    TocTrack data = audioTrack(600);
-    data.type = TocTrackType::Data;
+    disc::TocTrack data = audioTrack(600);
+    data.type = disc::TocTrackType::Data;
     data.isrc = "USABC9912345"; // an ISRC belongs to audio tracks only
-    data.flags = tocflags::kPreEmphasis | tocflags::kCopyPermitted;
+    data.flags = disc::tocflags::kPreEmphasis | disc::tocflags::kCopyPermitted;
     ASSERT_TRUE(toc.appendTrack(data).ok());
-    auto sheet = buildMmcCueSheet(toc, LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(sheet.ok());
     ASSERT_EQ(sheet->size(), 6u);
     EXPECT_EQ((*sheet)[0].ctlAdr, 0x42);
@@ -126,52 +126,52 @@ TEST(MmcCueSheet, DataTrackSetsControlOfCatalogAndLeadIn)
 
 TEST(Toc, AppendingRecomputesPositionsAndCopiesTheTrack)
 {
-    Toc toc;
-    TocTrack track = audioTrack(1000);
-    track.start = Msf::fromFrames(10);
+    disc::Toc toc;
+    disc::TocTrack track = audioTrack(1000);
+    track.start = disc::Msf::fromFrames(10);
     ASSERT_TRUE(toc.appendTrack(track).ok());
-    track.length = Msf::fromFrames(500);
+    track.length = disc::Msf::fromFrames(500);
     track.start = {};
     ASSERT_TRUE(toc.appendTrack(track).ok());
-    track.length = Msf::fromFrames(1); // the caller's copy; the layout keeps its own
+    track.length = disc::Msf::fromFrames(1); // the caller's copy; the layout keeps its own
     EXPECT_EQ(toc.track(1).length.frames(), 500);
     EXPECT_EQ(toc.position(0).start, 10);
     EXPECT_EQ(toc.position(0).end, 1000);
     EXPECT_EQ(toc.position(1).number, 2);
     EXPECT_EQ(toc.position(1).start, 1000);
     EXPECT_EQ(toc.position(1).end, 1500);
-    EXPECT_EQ(toc.length(), (Msf { 0, 20, 0 }));
+    EXPECT_EQ(toc.length(), (disc::Msf { 0, 20, 0 }));
 }
 
 TEST(Toc, RefusesWhatNoCueSheetCanDescribe)
 {
     struct Case {
         char const* what;
-        TocTrack track;
+        disc::TocTrack track;
     };
-    TocTrack empty = audioTrack(0);
-    TocTrack startOutside = audioTrack(100);
-    startOutside.start = Msf::fromFrames(100);
-    TocTrack markOutside = audioTrack(100);
-    markOutside.indexMarks = { Msf::fromFrames(100) };
-    TocTrack marksBackwards = audioTrack(1000);
-    marksBackwards.indexMarks = { Msf::fromFrames(200), Msf::fromFrames(100) };
-    TocTrack tooManyMarks = audioTrack(40000);
+    disc::TocTrack empty = audioTrack(0);
+    disc::TocTrack startOutside = audioTrack(100);
+    startOutside.start = disc::Msf::fromFrames(100);
+    disc::TocTrack markOutside = audioTrack(100);
+    markOutside.indexMarks = { disc::Msf::fromFrames(100) };
+    disc::TocTrack marksBackwards = audioTrack(1000);
+    marksBackwards.indexMarks = { disc::Msf::fromFrames(200), disc::Msf::fromFrames(100) };
+    disc::TocTrack tooManyMarks = audioTrack(40000);
     for (int k = 1; k <= 99; ++k)
-        tooManyMarks.indexMarks.push_back(Msf::fromFrames(k * 10));
-    TocTrack badIsrc = audioTrack(100);
+        tooManyMarks.indexMarks.push_back(disc::Msf::fromFrames(k * 10));
+    disc::TocTrack badIsrc = audioTrack(100);
     badIsrc.isrc = "US-ABC-99-12345";
-    TocTrack negativePause = audioTrack(100);
+    disc::TocTrack negativePause = audioTrack(100);
     negativePause.pregap = -1;
     for (Case const& c : { Case { "no frames", empty }, Case { "start outside", startOutside }, Case { "mark outside", markOutside },
              Case { "marks backwards", marksBackwards }, Case { "99 marks", tooManyMarks }, Case { "bad ISRC", badIsrc },
              Case { "negative pause", negativePause } }) {
-        Toc toc;
+        disc::Toc toc;
         EXPECT_FALSE(toc.appendTrack(c.track).ok()) << c.what;
         EXPECT_EQ(toc.trackCount(), 0) << c.what;
     }
 
-    Toc full;
+    disc::Toc full;
     for (int i = 0; i < 99; ++i)
         ASSERT_TRUE(full.appendTrack(audioTrack(300)).ok());
     EXPECT_FALSE(full.appendTrack(audioTrack(300)).ok());
@@ -181,26 +181,26 @@ TEST(Toc, RefusesWhatNoCueSheetCanDescribe)
 
 TEST(MmcCueSheet, NinetyNineTracksWithPausesValidate)
 {
-    Toc toc;
+    disc::Toc toc;
     for (int i = 0; i < 99; ++i) {
-        TocTrack track = audioTrack(300 + i);
+        disc::TocTrack track = audioTrack(300 + i);
         track.pregap = 150;
         ASSERT_TRUE(toc.appendTrack(track).ok());
     }
-    auto sheet = buildMmcCueSheet(toc, LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(sheet.ok());
     EXPECT_EQ(sheet->size(), 3u + 99u + 98u);
-    auto summary = validateCueSheet(cueSheetBytes(*sheet), 0, nullptr);
+    auto summary = disc::validateCueSheet(disc::cueSheetBytes(*sheet), 0, nullptr);
     ASSERT_TRUE(summary.ok()) << summary.error().text;
     EXPECT_EQ(summary->lastTrack, 99);
 }
 
 TEST(MmcCueSheet, DiscBeyondNinetyNineMinutesFails)
 {
-    Toc toc;
+    disc::Toc toc;
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(toc.appendTrack(audioTrack(60 * 4500)).ok());
-    EXPECT_FALSE(buildMmcCueSheet(toc, LeadInRw::ByRecorder).ok());
+    EXPECT_FALSE(disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder).ok());
 }
 
 // The second case has tracks without and with a shorter pause: the audio is written without
@@ -232,10 +232,10 @@ TEST(RawCueSheet, EntriesFollowTheAudioAndThePauses)
         } },
     };
     for (Case const& c : cases) {
-        auto sheet = buildRawCueSheet(c.frames, c.pregaps);
+        auto sheet = disc::buildRawCueSheet(c.frames, c.pregaps);
         ASSERT_TRUE(sheet.ok());
         EXPECT_EQ(entriesOf(*sheet), c.expected);
-        EXPECT_TRUE(validateCueSheet(cueSheetBytes(*sheet), 0, nullptr).ok());
+        EXPECT_TRUE(disc::validateCueSheet(disc::cueSheetBytes(*sheet), 0, nullptr).ok());
     }
 }
 
@@ -243,11 +243,11 @@ TEST(RawCueSheet, NinetyNineTracksWithAPauseEachValidate)
 {
     std::vector<int> frames(99, 4500);
     std::vector<int> pregaps(99, 150);
-    auto sheet = buildRawCueSheet(frames, pregaps);
+    auto sheet = disc::buildRawCueSheet(frames, pregaps);
     ASSERT_TRUE(sheet.ok());
     EXPECT_EQ(sheet->size(), 3u + 99u + 98u);
     EXPECT_LE(sheet->size(), 300u);
-    EXPECT_TRUE(validateCueSheet(cueSheetBytes(*sheet), 0, nullptr).ok());
+    EXPECT_TRUE(disc::validateCueSheet(disc::cueSheetBytes(*sheet), 0, nullptr).ok());
 }
 
 TEST(RawCueSheet, RefusesLayoutsWithoutAValidSheet)
@@ -267,9 +267,9 @@ TEST(RawCueSheet, RefusesLayoutsWithoutAValidSheet)
              Case { "pauses missing", { 1000, 1000 }, { 150 } },
              Case { "beyond 99:59:74", { 449850 }, { 150 } },
          }) {
-        EXPECT_FALSE(buildRawCueSheet(c.frames, c.pregaps).ok()) << c.what;
+        EXPECT_FALSE(disc::buildRawCueSheet(c.frames, c.pregaps).ok()) << c.what;
     }
-    EXPECT_TRUE(buildRawCueSheet(std::vector<int> { 449849 }, std::vector<int> { 150 }).ok());
+    EXPECT_TRUE(disc::buildRawCueSheet(std::vector<int> { 449849 }, std::vector<int> { 150 }).ok());
 }
 
 }

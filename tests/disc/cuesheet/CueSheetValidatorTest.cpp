@@ -12,25 +12,25 @@
 namespace zd {
 namespace {
 
-CueEntry pos(int track, int index, int minute, int second, int frame, int ctlAdr = 0x01)
+disc::CueEntry pos(int track, int index, int minute, int second, int frame, int ctlAdr = 0x01)
 {
     return { static_cast<std::uint8_t>(ctlAdr), static_cast<std::uint8_t>(track), static_cast<std::uint8_t>(index), 0, 0,
         static_cast<std::uint8_t>(minute), static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(frame) };
 }
 
-CueEntry raw(int ctlAdr, int b1 = 0)
+disc::CueEntry raw(int ctlAdr, int b1 = 0)
 {
     return { static_cast<std::uint8_t>(ctlAdr), static_cast<std::uint8_t>(b1), 0, 0, 0, 0, 0, 0 };
 }
 
-CueEntry const kLeadIn = pos(0, 0, 0, 0, 0);
-CueEntry const kTrack1Pause = pos(1, 0, 0, 0, 0);
-CueEntry const kTrack1 = pos(1, 1, 0, 2, 0);
-CueEntry const kLeadOut = pos(0xAA, 1, 0, 20, 0);
+disc::CueEntry const kLeadIn = pos(0, 0, 0, 0, 0);
+disc::CueEntry const kTrack1Pause = pos(1, 0, 0, 0, 0);
+disc::CueEntry const kTrack1 = pos(1, 1, 0, 2, 0);
+disc::CueEntry const kLeadOut = pos(0xAA, 1, 0, 20, 0);
 
 struct Case {
     char const* what;
-    CueSheet sheet;
+    disc::CueSheet sheet;
     std::string text;
     int entry;
 };
@@ -69,7 +69,7 @@ TEST(CueSheetValidator, EachMalformedSheetFailsWithItsText)
     };
     for (Case const& c : cases) {
         test::CaptureLog log;
-        auto result = validateCueSheet(cueSheetBytes(c.sheet), 0, &log);
+        auto result = disc::validateCueSheet(disc::cueSheetBytes(c.sheet), 0, &log);
         ASSERT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error().text, c.text) << c.what;
         EXPECT_EQ(result.error().position, c.entry) << c.what;
@@ -79,34 +79,34 @@ TEST(CueSheetValidator, EachMalformedSheetFailsWithItsText)
 
 TEST(CueSheetValidator, LengthAndDiscType)
 {
-    CueSheet good { kLeadIn, kTrack1Pause, kTrack1, kLeadOut };
-    auto bytes = cueSheetBytes(good);
+    disc::CueSheet good { kLeadIn, kTrack1Pause, kTrack1, kLeadOut };
+    auto bytes = disc::cueSheetBytes(good);
     test::CaptureLog log;
-    auto shortSheet = validateCueSheet(bytes.first(20), 0, &log);
+    auto shortSheet = disc::validateCueSheet(bytes.first(20), 0, &log);
     ASSERT_FALSE(shortSheet.ok());
     EXPECT_EQ(shortSheet.error().text, "Illegal cue sheet length.");
-    auto cdi = validateCueSheet(bytes, 0x30, &log);
+    auto cdi = disc::validateCueSheet(bytes, 0x30, &log);
     ASSERT_FALSE(cdi.ok());
     EXPECT_EQ(cdi.error().text, "Illegal disc type.");
     EXPECT_EQ(log.lines, (std::vector<std::string> { "Illegal cue sheet length.", "Illegal disc type." }));
     for (int type : { 0x00, 0x10, 0x20 })
-        EXPECT_TRUE(validateCueSheet(bytes, type, &log).ok()) << type;
+        EXPECT_TRUE(disc::validateCueSheet(bytes, type, &log).ok()) << type;
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
 TEST(CueSheetValidator, SummaryOfAValidSheet)
 {
-    CueSheet sheet { { 0x02, '9', '8', '7', '6', '5', '4', '3' }, { 0x02, '2', '1', '0', '9', '8', '7', 0 }, kLeadIn,
+    disc::CueSheet sheet { { 0x02, '9', '8', '7', '6', '5', '4', '3' }, { 0x02, '2', '1', '0', '9', '8', '7', 0 }, kLeadIn,
         raw(0x03, 3), raw(0x03, 3), pos(3, 0, 0, 0, 0, 0x11), pos(3, 1, 0, 2, 0, 0x11), pos(3, 2, 0, 4, 0, 0x11),
         pos(4, 1, 0, 10, 0, 0x21), pos(0xAA, 1, 0, 20, 0, 0x41) };
-    auto summary = validateCueSheet(cueSheetBytes(sheet), 0x20, nullptr);
+    auto summary = disc::validateCueSheet(disc::cueSheetBytes(sheet), 0x20, nullptr);
     ASSERT_TRUE(summary.ok()) << summary.error().text;
     EXPECT_EQ(summary->leadInEntry, 2);
     EXPECT_EQ(summary->firstTrack, 3);
     EXPECT_EQ(summary->firstTrackControl, 0x10);
     EXPECT_EQ(summary->lastTrack, 4);
     EXPECT_EQ(summary->lastTrackControl, 0x20);
-    EXPECT_EQ(summary->leadOutTime, (Msf { 0, 20, 0 }));
+    EXPECT_EQ(summary->leadOutTime, (disc::Msf { 0, 20, 0 }));
     EXPECT_EQ(summary->leadOutControl, 0x40);
     EXPECT_EQ(summary->catalogNumber, "9876543210987");
 }

@@ -14,21 +14,21 @@
 namespace zd {
 namespace {
 
-Msf const kLeadInStart { 97, 26, 66 }; // 11484 lead-in sectors
+disc::Msf const kLeadInStart { 97, 26, 66 }; // 11484 lead-in sectors
 int const kFirstLeadIn = -11634;
 int const kLeadOutLength = 6750;
 
-CueSheet rawSheet(std::vector<int> const& frames, std::vector<int> const& pregaps)
+disc::CueSheet rawSheet(std::vector<int> const& frames, std::vector<int> const& pregaps)
 {
-    auto sheet = buildRawCueSheet(frames, pregaps);
+    auto sheet = disc::buildRawCueSheet(frames, pregaps);
     EXPECT_TRUE(sheet.ok());
-    return sheet.ok() ? *sheet : CueSheet {};
+    return sheet.ok() ? *sheet : disc::CueSheet {};
 }
 
 // Puts a catalog pair in front and an ISRC pair before the first entry of `isrcTrack`.
-CueSheet withCodes(CueSheet sheet, int isrcTrack)
+disc::CueSheet withCodes(disc::CueSheet sheet, int isrcTrack)
 {
-    auto at = std::find_if(sheet.begin(), sheet.end(), [&](CueEntry const& e) { return e.track == isrcTrack; });
+    auto at = std::find_if(sheet.begin(), sheet.end(), [&](disc::CueEntry const& e) { return e.track == isrcTrack; });
     sheet.insert(at, { { 0x03, static_cast<std::uint8_t>(isrcTrack), 'G', 'B', 'X', 'Y', 'Z', '0' },
                          { 0x03, static_cast<std::uint8_t>(isrcTrack), '7', '0', '0', '0', '4', '2' } });
     sheet.insert(sheet.begin(), { { 0x02, '4', '0', '1', '2', '3', '4', '5' }, { 0x02, '6', '7', '8', '9', '0', '1', 0 } });
@@ -37,16 +37,16 @@ CueSheet withCodes(CueSheet sheet, int isrcTrack)
 
 // Every sector's bytes: the CRC checks by the bitwise reference, and the Q bytes are what the
 // decoder read.
-DecodedQ decodeChecked(SubChannel const* channel, int address)
+disc::DecodedQ decodeChecked(disc::SubChannel const* channel, int address)
 {
     EXPECT_NE(channel, nullptr) << address;
     if (!channel)
         return {};
-    auto decoded = decodeQ(channel->bytes());
+    auto decoded = disc::decodeQ(channel->bytes());
     EXPECT_TRUE(decoded) << address;
     if (!decoded)
         return {};
-    auto q = redBookQ(channel->bytes());
+    auto q = disc::redBookQ(channel->bytes());
     std::uint16_t crc = static_cast<std::uint16_t>(~test::referenceCrc16(q.data(), 10));
     EXPECT_EQ((q[10] << 8) | q[11], crc) << "Q CRC at " << address;
     EXPECT_TRUE(decoded->crcValid) << address;
@@ -93,7 +93,7 @@ struct DiscModel {
 };
 
 struct WalkCase {
-    SubChannelFormat format;
+    disc::SubChannelFormat format;
     bool codes;
 };
 
@@ -105,31 +105,31 @@ TEST_P(DiscWalk, EverySectorFromLeadInToLeadOutEnd)
     std::vector<int> pregaps { 150, 150, 150 };
     DiscModel disc(frames, pregaps);
     int const isrcTrack = 2;
-    CueSheet sheet = rawSheet(frames, pregaps);
+    disc::CueSheet sheet = rawSheet(frames, pregaps);
     if (GetParam().codes)
         sheet = withCodes(sheet, isrcTrack);
 
-    PqChannelEncoder encoder;
-    auto prototype = SubChannel::create(GetParam().format, QMode::Position);
-    ASSERT_TRUE(encoder.setCueSheet(*prototype, 0, cueSheetBytes(sheet), kLeadInStart).ok());
+    disc::PqChannelEncoder encoder;
+    auto prototype = disc::SubChannel::create(GetParam().format, disc::QMode::Position);
+    ASSERT_TRUE(encoder.setCueSheet(*prototype, 0, disc::cueSheetBytes(sheet), kLeadInStart).ok());
     ASSERT_EQ(encoder.firstLeadInAddress(), kFirstLeadIn);
 
     // Lead-in: tracks 1-3, A0, A1, A2, each item three times, relative time counting up.
     struct Item {
         int point;
-        Msf pTime;
+        disc::Msf pTime;
     };
-    std::vector<Item> table { { 1, { 0, 2, 0 } }, { 2, Msf::fromLba(1000) }, { 3, Msf::fromLba(3000) },
-        { 0xA0, { 1, 0, 0 } }, { 0xA1, { 3, 0, 0 } }, { 0xA2, Msf::fromLba(disc.leadOut) } };
+    std::vector<Item> table { { 1, { 0, 2, 0 } }, { 2, disc::Msf::fromLba(1000) }, { 3, disc::Msf::fromLba(3000) },
+        { 0xA0, { 1, 0, 0 } }, { 0xA1, { 3, 0, 0 } }, { 0xA2, disc::Msf::fromLba(disc.leadOut) } };
     int address = kFirstLeadIn;
     for (int j = 0; address < -150; ++j, ++address) {
-        DecodedQ q = decodeChecked(encoder.nextSubChannel(address), address);
+        disc::DecodedQ q = decodeChecked(encoder.nextSubChannel(address), address);
         Item const& item = table[(j / 3) % table.size()];
         ASSERT_EQ(q.adr, 1) << address;
         EXPECT_EQ(q.track, 0) << address;
         EXPECT_EQ(q.index, item.point) << address;
         EXPECT_EQ(q.absolute, item.pTime) << address;
-        EXPECT_EQ(q.relative, Msf::fromFrames(j)) << address;
+        EXPECT_EQ(q.relative, disc::Msf::fromFrames(j)) << address;
         EXPECT_FALSE(q.p) << address;
     }
 
@@ -137,7 +137,7 @@ TEST_P(DiscWalk, EverySectorFromLeadInToLeadOutEnd)
     int mode3 = 0;
     int previousAbsolute = -1;
     for (; address < disc.leadOut + kLeadOutLength; ++address) {
-        DecodedQ q = decodeChecked(encoder.nextSubChannel(address), address);
+        disc::DecodedQ q = decodeChecked(encoder.nextSubChannel(address), address);
         int track = disc.trackAt(address);
         bool leadOut = track < 0;
         int index1 = leadOut ? disc.leadOut : disc.index1[track];
@@ -153,17 +153,17 @@ TEST_P(DiscWalk, EverySectorFromLeadInToLeadOutEnd)
             ++mode3;
             ASSERT_EQ(q.adr, 3) << address;
             EXPECT_EQ(q.isrc, "GBXYZ0700042");
-            EXPECT_EQ(q.absoluteFrame, Msf::fromLba(address).frame) << address;
+            EXPECT_EQ(q.absoluteFrame, disc::Msf::fromLba(address).frame) << address;
         } else if (catalogDue) {
             ++mode2;
             ASSERT_EQ(q.adr, 2) << address;
             EXPECT_EQ(q.catalogNumber, "4012345678901");
-            EXPECT_EQ(q.absoluteFrame, Msf::fromLba(address).frame) << address;
+            EXPECT_EQ(q.absoluteFrame, disc::Msf::fromLba(address).frame) << address;
         } else {
             ASSERT_EQ(q.adr, 1) << address;
             EXPECT_EQ(q.track, leadOut ? 0xAA : track + 1) << address;
             EXPECT_EQ(q.index, pause ? 0 : 1) << address;
-            EXPECT_EQ(q.relative, Msf::fromFrames(pause ? index1 - address : address - index1)) << address;
+            EXPECT_EQ(q.relative, disc::Msf::fromFrames(pause ? index1 - address : address - index1)) << address;
             EXPECT_EQ(q.absolute.frames(), address + 150) << address;
             EXPECT_TRUE(previousAbsolute < 0 || q.absolute.frames() > previousAbsolute) << address;
             previousAbsolute = q.absolute.frames();
@@ -191,8 +191,8 @@ TEST_P(DiscWalk, EverySectorFromLeadInToLeadOutEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsAndCodes, DiscWalk,
-    testing::Values(WalkCase { SubChannelFormat::Pq16, false }, WalkCase { SubChannelFormat::Pw96, false },
-        WalkCase { SubChannelFormat::Pq16, true }, WalkCase { SubChannelFormat::Pw96, true }));
+    testing::Values(WalkCase { disc::SubChannelFormat::Pq16, false }, WalkCase { disc::SubChannelFormat::Pw96, false },
+        WalkCase { disc::SubChannelFormat::Pq16, true }, WalkCase { disc::SubChannelFormat::Pw96, true }));
 
 // One track of 1000 frames: the lead-in cycle is 12 sectors, LBA 0 and 1 show the start of
 // track 1, and with a catalog number LBA 90 carries it (LBA 0's turn is put off to LBA 1, as LBA 0
@@ -200,12 +200,12 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndCodes, DiscWalk,
 TEST(PqChannelEncoder, OneTrackDisc)
 {
     for (bool catalog : { false, true }) {
-        CueSheet sheet = rawSheet({ 1000 }, { 150 });
+        disc::CueSheet sheet = rawSheet({ 1000 }, { 150 });
         if (catalog)
             sheet.insert(sheet.begin(), { { 0x02, '0', '0', '0', '0', '0', '0', '0' }, { 0x02, '0', '0', '0', '0', '0', '1', 0 } });
-        PqChannelEncoder encoder;
-        auto prototype = SubChannel::create(SubChannelFormat::Pq16, QMode::Position);
-        ASSERT_TRUE(encoder.setCueSheet(*prototype, 0x20, cueSheetBytes(sheet), kLeadInStart).ok());
+        disc::PqChannelEncoder encoder;
+        auto prototype = disc::SubChannel::create(disc::SubChannelFormat::Pq16, disc::QMode::Position);
+        ASSERT_TRUE(encoder.setCueSheet(*prototype, 0x20, disc::cueSheetBytes(sheet), kLeadInStart).ok());
         EXPECT_EQ(encoder.firstLeadInAddress(), -11634);
 
         std::vector<int> points;
@@ -217,29 +217,29 @@ TEST(PqChannelEncoder, OneTrackDisc)
         EXPECT_EQ(points, cycle);
 
         for (; address < 0; ++address) {
-            DecodedQ q = decodeChecked(encoder.nextSubChannel(address), address);
+            disc::DecodedQ q = decodeChecked(encoder.nextSubChannel(address), address);
             if (q.track == 0 && q.index == 0xA0) {
-                EXPECT_EQ(q.absolute, (Msf { 1, 20, 0 })) << "CD-ROM XA disc type in A0's P-second";
+                EXPECT_EQ(q.absolute, (disc::Msf { 1, 20, 0 })) << "CD-ROM XA disc type in A0's P-second";
             }
         }
-        DecodedQ first = decodeChecked(encoder.nextSubChannel(0), 0);
+        disc::DecodedQ first = decodeChecked(encoder.nextSubChannel(0), 0);
         EXPECT_EQ(first.adr, 1);
         EXPECT_EQ(first.track, 1);
         EXPECT_EQ(first.index, 1);
-        EXPECT_EQ(first.relative, (Msf { 0, 0, 0 }));
-        EXPECT_EQ(first.absolute, (Msf { 0, 2, 0 }));
+        EXPECT_EQ(first.relative, (disc::Msf { 0, 0, 0 }));
+        EXPECT_EQ(first.absolute, (disc::Msf { 0, 2, 0 }));
         EXPECT_TRUE(first.p);
-        DecodedQ second = decodeChecked(encoder.nextSubChannel(1), 1);
+        disc::DecodedQ second = decodeChecked(encoder.nextSubChannel(1), 1);
         EXPECT_FALSE(second.p);
         if (!catalog) {
             EXPECT_EQ(second.adr, 1);
-            EXPECT_EQ(second.relative, (Msf { 0, 0, 1 }));
+            EXPECT_EQ(second.relative, (disc::Msf { 0, 0, 1 }));
             continue;
         }
         EXPECT_EQ(second.adr, 2);
         for (address = 2; address < 90; ++address)
             EXPECT_EQ(decodeChecked(encoder.nextSubChannel(address), address).adr, 1);
-        DecodedQ ninety = decodeChecked(encoder.nextSubChannel(90), 90);
+        disc::DecodedQ ninety = decodeChecked(encoder.nextSubChannel(90), 90);
         EXPECT_EQ(ninety.adr, 2);
         EXPECT_EQ(ninety.absoluteFrame, 15);
         EXPECT_EQ(ninety.catalogNumber, "0000000000001");
@@ -249,10 +249,10 @@ TEST(PqChannelEncoder, OneTrackDisc)
 TEST(PqChannelEncoder, RefusesBadSheetsAndOutOfOrderAddresses)
 {
     test::CaptureLog log;
-    PqChannelEncoder encoder(&log);
-    auto prototype = SubChannel::create(SubChannelFormat::Pw96, QMode::Position);
-    CueSheet sheet = rawSheet({ 1000, 2000 }, { 150, 150 });
-    auto bytes = cueSheetBytes(sheet);
+    disc::PqChannelEncoder encoder(&log);
+    auto prototype = disc::SubChannel::create(disc::SubChannelFormat::Pw96, disc::QMode::Position);
+    disc::CueSheet sheet = rawSheet({ 1000, 2000 }, { 150, 150 });
+    auto bytes = disc::cueSheetBytes(sheet);
 
     EXPECT_EQ(encoder.nextSubChannel(kFirstLeadIn), nullptr);
     auto type = encoder.setCueSheet(*prototype, 0x30, bytes, kLeadInStart);
@@ -262,14 +262,14 @@ TEST(PqChannelEncoder, RefusesBadSheetsAndOutOfOrderAddresses)
     ASSERT_FALSE(length.ok());
     EXPECT_EQ(length.error().text, "Illegal cue sheet length.");
     std::swap(sheet[3], sheet[4]);
-    auto order = encoder.setCueSheet(*prototype, 0, cueSheetBytes(sheet), kLeadInStart);
+    auto order = encoder.setCueSheet(*prototype, 0, disc::cueSheetBytes(sheet), kLeadInStart);
     ASSERT_FALSE(order.ok());
     EXPECT_EQ(order.error().text, "Time field does not increase at cue sheet entry: 4");
     EXPECT_EQ(log.lines.size(), 3u);
     EXPECT_EQ(encoder.nextSubChannel(kFirstLeadIn), nullptr);
 
     std::swap(sheet[3], sheet[4]);
-    ASSERT_TRUE(encoder.setCueSheet(*prototype, 0, cueSheetBytes(sheet), kLeadInStart).ok());
+    ASSERT_TRUE(encoder.setCueSheet(*prototype, 0, disc::cueSheetBytes(sheet), kLeadInStart).ok());
     EXPECT_EQ(encoder.nextSubChannel(kFirstLeadIn + 1), nullptr);
     EXPECT_NE(encoder.nextSubChannel(kFirstLeadIn), nullptr);
     EXPECT_EQ(encoder.nextSubChannel(kFirstLeadIn), nullptr);
@@ -278,16 +278,16 @@ TEST(PqChannelEncoder, RefusesBadSheetsAndOutOfOrderAddresses)
 
 TEST(PqChannelEncoder, EncodeBlocksPutsAudioThenSubChannel)
 {
-    CueSheet sheet = rawSheet({ 1000 }, { 150 });
-    for (SubChannelFormat format : { SubChannelFormat::Pq16, SubChannelFormat::Pw96 }) {
-        auto prototype = SubChannel::create(format, QMode::Position);
-        PqChannelEncoder blocks;
-        PqChannelEncoder single;
-        ASSERT_TRUE(blocks.setCueSheet(*prototype, 0, cueSheetBytes(sheet), { 99, 59, 0 }).ok());
-        ASSERT_TRUE(single.setCueSheet(*prototype, 0, cueSheetBytes(sheet), { 99, 59, 0 }).ok());
+    disc::CueSheet sheet = rawSheet({ 1000 }, { 150 });
+    for (disc::SubChannelFormat format : { disc::SubChannelFormat::Pq16, disc::SubChannelFormat::Pw96 }) {
+        auto prototype = disc::SubChannel::create(format, disc::QMode::Position);
+        disc::PqChannelEncoder blocks;
+        disc::PqChannelEncoder single;
+        ASSERT_TRUE(blocks.setCueSheet(*prototype, 0, disc::cueSheetBytes(sheet), { 99, 59, 0 }).ok());
+        ASSERT_TRUE(single.setCueSheet(*prototype, 0, disc::cueSheetBytes(sheet), { 99, 59, 0 }).ok());
         int const sectors = 25;
         std::size_t block = static_cast<std::size_t>(blocks.blockSize());
-        EXPECT_EQ(block, 2352u + (format == SubChannelFormat::Pq16 ? 16u : 96u));
+        EXPECT_EQ(block, 2352u + (format == disc::SubChannelFormat::Pq16 ? 16u : 96u));
         std::vector<std::uint8_t> audio(sectors * 2352);
         for (std::size_t i = 0; i < audio.size(); ++i)
             audio[i] = static_cast<std::uint8_t>(i * 7);
@@ -299,7 +299,7 @@ TEST(PqChannelEncoder, EncodeBlocksPutsAudioThenSubChannel)
             for (int i = 0; i < sectors; ++i) {
                 std::uint8_t const* out = output.data() + i * block;
                 EXPECT_TRUE(std::equal(out, out + 2352, audio.begin() + i * 2352));
-                SubChannel const* expected = single.nextSubChannel(address + i);
+                disc::SubChannel const* expected = single.nextSubChannel(address + i);
                 ASSERT_NE(expected, nullptr);
                 EXPECT_TRUE(std::equal(out + 2352, out + block, expected->bytes().begin())) << address + i;
             }

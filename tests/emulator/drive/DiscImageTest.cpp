@@ -52,7 +52,7 @@ TEST(DiscImage, LayoutMatchesLibcdioAndTocRoundTripsInBothForms)
 {
     TempDir dir;
     auto cue = threeTrackImage(dir);
-    auto image = DiscImage::open(cue);
+    auto image = emulator::DiscImage::open(cue);
     ASSERT_TRUE(image.ok()) << image.error().text;
     auto const& layout = image->layout();
     ASSERT_EQ(layout.tracks.size(), 3u);
@@ -73,9 +73,9 @@ TEST(DiscImage, LayoutMatchesLibcdioAndTocRoundTripsInBothForms)
         std::cout << "cd-info (libcdio-utils) is not installed: the cross-check is skipped\n";
     }
 
-    for (auto addressing : { TocAddressing::Lba, TocAddressing::Msf }) {
-        auto reply = tocReply(layout, addressing, 0);
-        auto toc = parseTocReply(reply, addressing);
+    for (auto addressing : { scsi::TocAddressing::Lba, scsi::TocAddressing::Msf }) {
+        auto reply = emulator::tocReply(layout, addressing, 0);
+        auto toc = scsi::parseTocReply(reply, addressing);
         ASSERT_TRUE(toc.ok()) << toc.error().text;
         ASSERT_EQ(toc->tracks.size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
@@ -85,13 +85,13 @@ TEST(DiscImage, LayoutMatchesLibcdioAndTocRoundTripsInBothForms)
         EXPECT_EQ(toc->leadOut.address, 701);
         EXPECT_EQ(toc->trackLength(1), 500 - 350);
     }
-    auto msf = tocReply(layout, TocAddressing::Msf, 0);
+    auto msf = emulator::tocReply(layout, scsi::TocAddressing::Msf, 0);
     EXPECT_EQ(std::vector<int>(msf.begin() + 4, msf.begin() + 12), (std::vector<int> { 0, 0x10, 1, 0, 0, 0, 2, 0 }))
         << "the first track starts at 00:02:00";
     // From track 3 on: one track and the lead-out; past the last track: nothing.
-    EXPECT_EQ(tocReply(layout, TocAddressing::Lba, 3).size(), 4u + 16u);
-    EXPECT_EQ(tocReply(layout, TocAddressing::Lba, 0xAA).size(), 4u + 8u);
-    EXPECT_TRUE(tocReply(layout, TocAddressing::Lba, 4).empty());
+    EXPECT_EQ(emulator::tocReply(layout, scsi::TocAddressing::Lba, 3).size(), 4u + 16u);
+    EXPECT_EQ(emulator::tocReply(layout, scsi::TocAddressing::Lba, 0xAA).size(), 4u + 8u);
+    EXPECT_TRUE(emulator::tocReply(layout, scsi::TocAddressing::Lba, 4).empty());
 }
 
 TEST(DiscImage, SectorsReadBackByteForByteAcrossFiles)
@@ -104,7 +104,7 @@ TEST(DiscImage, SectorsReadBackByteForByteAcrossFiles)
                                     "FILE \"C:\\rips\\sub\\b.bin\" BINARY\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
     // The second file is named with another system's folders: it is looked for beside the sheet.
     std::filesystem::rename(dir / "sub" / "b.bin", dir / "b.bin");
-    auto image = DiscImage::open(cue);
+    auto image = emulator::DiscImage::open(cue);
     ASSERT_TRUE(image.ok()) << image.error().text;
     EXPECT_EQ(image->layout().tracks[1].startLba, 10);
     std::vector<std::uint8_t> out(20 * 2352);
@@ -118,24 +118,24 @@ TEST(DiscImage, BadImagesAreClearErrors)
 {
     TempDir dir;
     dir.write("odd.bin", std::string(2352 * 3 + 100, '\0'));
-    auto odd = DiscImage::open(dir.write("odd.cue", "FILE odd.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+    auto odd = emulator::DiscImage::open(dir.write("odd.cue", "FILE odd.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
     ASSERT_FALSE(odd.ok());
     EXPECT_EQ(odd.error().text, (dir / "odd.bin").string() + " holds 7156 bytes, which is not a whole number of 2352-byte sectors");
 
-    auto missing = DiscImage::open(dir.write("missing.cue", "FILE gone.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+    auto missing = emulator::DiscImage::open(dir.write("missing.cue", "FILE gone.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().text, "The CUE sheet " + (dir / "missing.cue").string() + " names \"gone.bin\", which does not exist in " + dir.path().string());
 
     dir.write("short.bin", std::string(2352 * 10, '\0'));
-    auto beyond = DiscImage::open(dir.write("beyond.cue", "FILE short.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:10\n"));
+    auto beyond = emulator::DiscImage::open(dir.write("beyond.cue", "FILE short.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 00:00:10\n"));
     ASSERT_FALSE(beyond.ok());
     EXPECT_EQ(beyond.error().text, (dir / "beyond.cue").string() + ": track 2 starts at sector 10, after the end of short.bin (10 sectors)");
 
-    auto notThere = DiscImage::open(dir / "nothing.cue");
+    auto notThere = emulator::DiscImage::open(dir / "nothing.cue");
     ASSERT_FALSE(notThere.ok());
     EXPECT_EQ(notThere.error().kind, ErrorKind::Io);
 
-    auto badSheet = DiscImage::open(dir.write("bad.cue", "TRACK 01 AUDIO\n"));
+    auto badSheet = emulator::DiscImage::open(dir.write("bad.cue", "TRACK 01 AUDIO\n"));
     ASSERT_FALSE(badSheet.ok());
     EXPECT_EQ(badSheet.error().text, (dir / "bad.cue").string() + ": CUE sheet line 1: TRACK before any FILE");
 }
@@ -145,12 +145,12 @@ TEST(DiscImage, BadImagesAreClearErrors)
 TEST(EmulatedReader, TocAndAudioRoundTripThroughTheTransport)
 {
     TempDir dir;
-    auto drive = EmulatedDrive::create({}, threeTrackImage(dir));
+    auto drive = emulator::EmulatedDrive::create({}, threeTrackImage(dir));
     for (int readerType : { 0, 1, 3, 10 }) {
-        PassThroughTransport transport(std::make_shared<FakeDeviceSystem>(), drive, { 5, readerType });
-        ASSERT_TRUE(transport.open(0, DeviceList::All));
-        auto lba = transport.readTocReply(TocAddressing::Lba);
-        auto msf = transport.readTocReply(TocAddressing::Msf);
+        scsi::PassThroughTransport transport(std::make_shared<FakeDeviceSystem>(), drive, { 5, readerType });
+        ASSERT_TRUE(transport.open(0, scsi::DeviceList::All));
+        auto lba = transport.readTocReply(scsi::TocAddressing::Lba);
+        auto msf = transport.readTocReply(scsi::TocAddressing::Msf);
         ASSERT_TRUE(lba.ok()) << lba.error().text;
         ASSERT_TRUE(msf.ok()) << msf.error().text;
         for (std::size_t i = 0; i < 3; ++i)

@@ -10,18 +10,18 @@ using namespace zd::test;
 TEST(DetectDevices, EmulatedDriveAloneIsTheRecorder)
 {
     TempDir config;
-    Settings settings;
+    core::Settings settings;
     settings.imageRecorder = 1;
-    auto environment = machineDevices(settings);
+    auto environment = emulator::machineDevices(settings);
     // Whatever drives this machine has, the emulated one comes last.
     environment.system = std::make_shared<FakeDeviceSystem>();
-    auto detection = detectDevices(settings, environment, config / "device.txt");
+    auto detection = scsi::detectDevices(settings, environment, config / "device.txt");
     ASSERT_TRUE(detection.succeeded());
     EXPECT_EQ(detection.deviceList, (std::vector<std::string> { "ZUDEVADUImage Recorder  (0:0:0)" }));
-    EXPECT_EQ(detection.driver->kind, RecorderDriverKind::Mmc);
+    EXPECT_EQ(detection.driver->kind, scsi::RecorderDriverKind::Mmc);
     EXPECT_FALSE(detection.driver->cdTextCapable);
     EXPECT_EQ(detection.statusDevice, "Device: ZUDEVADU  Image Recorder  ");
 
     settings.imageRecorder = 0;
-    EXPECT_EQ(machineDevices(settings).emulated, nullptr);
+    EXPECT_EQ(emulator::machineDevices(settings).emulated, nullptr);
 }

@@ -18,7 +18,7 @@ SmallDisc plainDisc() { return { { 200, 130 }, "Album", "Artist", { "One", "Two"
 
 int discStatus(RecorderHost& host) { return host.discInformation()[2] & 0x03; }
 
-std::string whyRefused(EmulatedDrive const& drive) { return drive.lastRefusal().value_or(Refusal {}).why; }
+std::string whyRefused(emulator::EmulatedDrive const& drive) { return drive.lastRefusal().value_or(emulator::Refusal {}).why; }
 
 }
 
@@ -26,7 +26,7 @@ TEST(RecorderLifecycle, ATestWriteChecksEverythingAndWritesNoImage)
 {
     Recorder recorder;
     auto disc = plainDisc();
-    Toc toc = makeToc(disc, true);
+    disc::Toc toc = makeToc(disc, true);
     auto answer = burnSessionAtOnce(recorder.host, toc, true, disc.audio(), true);
     ASSERT_TRUE(answer.good()) << answer.sense() << " " << whyRefused(*recorder.drive);
     EXPECT_TRUE(recorder.files().empty());
@@ -46,10 +46,10 @@ TEST(RecorderLifecycle, AnInterruptedBurnLeavesNoImageAndASpoiledDisc)
     Recorder recorder;
     auto& host = recorder.host;
     auto disc = plainDisc();
-    Toc toc = makeToc(disc, false);
-    auto sheet = buildMmcCueSheet(toc, LeadInRw::ByRecorder);
+    disc::Toc toc = makeToc(disc, false);
+    auto sheet = disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(host.selectWriteParameters(2, 0, false).good());
-    ASSERT_TRUE(host.sendCueSheet(cueSheetBytes(*sheet)).good());
+    ASSERT_TRUE(host.sendCueSheet(disc::cueSheetBytes(*sheet)).good());
     ASSERT_TRUE(writeFirstPause(host).good());
     auto audio = disc.audio();
     ASSERT_TRUE(writeProgramArea(host, std::span(audio).first(100 * 2352)).good());
@@ -63,7 +63,7 @@ TEST(RecorderLifecycle, AnInterruptedBurnLeavesNoImageAndASpoiledDisc)
     EXPECT_TRUE(host.load().good());
     EXPECT_TRUE(host.testUnitReady().good());
     EXPECT_EQ(discStatus(host), 1) << "a spoiled disc is not blank";
-    EXPECT_EQ(host.sendCueSheet(cueSheetBytes(*sheet)).sense(), "05/2C/00");
+    EXPECT_EQ(host.sendCueSheet(disc::cueSheetBytes(*sheet)).sense(), "05/2C/00");
 
     ASSERT_TRUE(recorder.drive->insertBlankDisc().ok());
     EXPECT_EQ(discStatus(host), 0);
@@ -72,11 +72,11 @@ TEST(RecorderLifecycle, AnInterruptedBurnLeavesNoImageAndASpoiledDisc)
 TEST(RecorderLifecycle, BusyAnswersAreRetriedAndAFailedWriteLeavesNothing)
 {
     auto disc = plainDisc();
-    Toc toc = makeToc(disc, true);
+    disc::Toc toc = makeToc(disc, true);
     {
         Recorder recorder;
         recorder.host.retryBusy = true;
-        recorder.drive->planFault(recorderfaults::busyWrites(50, 5));
+        recorder.drive->planFault(emulator::recorderfaults::busyWrites(50, 5));
         auto answer = burnSessionAtOnce(recorder.host, toc, true, disc.audio());
         ASSERT_TRUE(answer.good()) << answer.sense();
         EXPECT_EQ(recorder.host.busyAnswers, 5);
@@ -87,7 +87,7 @@ TEST(RecorderLifecycle, BusyAnswersAreRetriedAndAFailedWriteLeavesNothing)
     }
     {
         Recorder recorder;
-        recorder.drive->planFault(recorderfaults::failingWrite(60));
+        recorder.drive->planFault(emulator::recorderfaults::failingWrite(60));
         EXPECT_EQ(burnSessionAtOnce(recorder.host, toc, true, disc.audio()).sense(), "03/0C/00");
         EXPECT_TRUE(recorder.host.eject().good()) << "the burn job ejects the disc after a failure";
         EXPECT_TRUE(recorder.files().empty());
@@ -95,7 +95,7 @@ TEST(RecorderLifecycle, BusyAnswersAreRetriedAndAFailedWriteLeavesNothing)
     }
     {
         Recorder recorder;
-        recorder.drive->planFault(recorderfaults::notReadyFor(2));
+        recorder.drive->planFault(emulator::recorderfaults::notReadyFor(2));
         EXPECT_EQ(recorder.host.testUnitReady().sense(), "02/04/01");
         EXPECT_EQ(recorder.host.testUnitReady().sense(), "02/04/01");
         EXPECT_TRUE(recorder.host.testUnitReady().good());
@@ -125,13 +125,13 @@ TEST(RecorderLifecycle, ATakenNameGetsTheNextNumber)
 {
     TempDir dir;
     dir.write("Zudevadud X (3).sub", "any file of the name counts");
-    ImageLayout layout { { { 1, 0, {}, { { 1, 0 } } } }, 1, {} };
+    disc::ImageLayout layout { { { 1, 0, {}, { { 1, 0 } } } }, 1, {} };
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i) {
-        std::unique_ptr<ImageFiles> files;
-        ASSERT_FALSE(ImageFiles::create(dir.path(), false, files).has_value());
+        std::unique_ptr<emulator::ImageFiles> files;
+        ASSERT_FALSE(emulator::ImageFiles::create(dir.path(), false, files).has_value());
         ASSERT_FALSE(files->appendSilence(1).has_value());
-        RecordedImage image;
+        emulator::RecordedImage image;
         ASSERT_FALSE(files->finish("Zudevadud X", layout, {}, image).has_value());
         names.push_back(image.cue.filename().string());
     }
@@ -142,7 +142,7 @@ TEST(RecorderLifecycle, AnImageFolderThatCannotBeMadeFailsTheCueSheet)
 {
     Recorder recorder;
     recorder.dir.write("Images", "a file where the folder should be");
-    recorder.drive->setRecorderOptions({ recorder.images() / "Sub", BlankDisc::minutes(80) });
+    recorder.drive->setRecorderOptions({ recorder.images() / "Sub", emulator::BlankDisc::minutes(80) });
     auto disc = plainDisc();
     auto answer = burnSessionAtOnce(recorder.host, makeToc(disc, false), false, disc.audio());
     EXPECT_EQ(answer.sense(), "03/0C/00");
@@ -153,12 +153,12 @@ TEST(RecorderLifecycle, AnImageFolderThatCannotBeMadeFailsTheCueSheet)
 TEST(RecorderLifecycle, TheMachineDriveTakesItsSettings)
 {
     TempDir dir;
-    Settings settings;
+    core::Settings settings;
     settings.imageRecorder = 1;
     settings.imageDir = (dir / "Images").string();
     settings.imageCapacity = 74;
-    auto environment = machineDevices(settings);
-    auto drive = std::dynamic_pointer_cast<EmulatedDrive>(environment.emulated);
+    auto environment = emulator::machineDevices(settings);
+    auto drive = std::dynamic_pointer_cast<emulator::EmulatedDrive>(environment.emulated);
     ASSERT_TRUE(drive);
     RecorderHost host(drive);
     auto info = host.discInformation();
@@ -169,16 +169,16 @@ TEST(RecorderLifecycle, TheMachineDriveTakesItsSettings)
     EXPECT_EQ(drive->lastRecordedImage()->cue.parent_path(), dir / "Images");
 
     settings.imageDisc = drive->lastRecordedImage()->cue.string();
-    auto again = std::dynamic_pointer_cast<EmulatedDrive>(machineDevices(settings).emulated);
+    auto again = std::dynamic_pointer_cast<emulator::EmulatedDrive>(emulator::machineDevices(settings).emulated);
     RecorderHost reader(again);
     EXPECT_EQ(reader.discInformation()[2], 0x0E) << "ImageDisc names a written disc";
 
     char const* music = std::getenv("XDG_MUSIC_DIR");
     std::string saved = music ? music : "";
     ::setenv("XDG_MUSIC_DIR", "/srv/music", 1);
-    EXPECT_EQ(defaultImageDir(), "/srv/music/Zudevadud Images");
+    EXPECT_EQ(core::defaultImageDir(), "/srv/music/Zudevadud Images");
     ::unsetenv("XDG_MUSIC_DIR");
-    EXPECT_EQ(defaultImageDir(), std::string(std::getenv("HOME")) + "/Music/Zudevadud Images");
+    EXPECT_EQ(core::defaultImageDir(), std::string(std::getenv("HOME")) + "/Music/Zudevadud Images");
     if (music)
         ::setenv("XDG_MUSIC_DIR", saved.c_str(), 1);
 }

@@ -49,17 +49,17 @@ TEST_P(RawModeRecorder, BurnsAnImageWithItsSubChannel)
     ASSERT_TRUE(job.prepare(host, disc.trackFrames, c.dataBlockType).good());
     ASSERT_TRUE(host.sendOpc().good());
     auto& encoder = job.encoder;
-    Toc toc = makeToc(disc, true);
-    CdTextEncoder cdText(toc);
+    disc::Toc toc = makeToc(disc, true);
+    disc::CdTextEncoder cdText(toc);
     ASSERT_TRUE(cdText.encode().ok());
 
     // Lead-in and first pause, program area, lead-out: every sector with its sub-channel.
     ASSERT_EQ(job.firstLba(), -11634);
     auto answer = job.writeLeadIn(host, c.cdText ? &cdText.subChannelBlocks() : nullptr);
-    ASSERT_TRUE(answer.good()) << answer.sense() << " " << drive->lastRefusal().value_or(Refusal {}).why;
-    ASSERT_TRUE(writeRawSectors(host, encoder, 0, 330, audio).good()) << drive->lastRefusal().value_or(Refusal {}).why;
+    ASSERT_TRUE(answer.good()) << answer.sense() << " " << drive->lastRefusal().value_or(emulator::Refusal {}).why;
+    ASSERT_TRUE(writeRawSectors(host, encoder, 0, 330, audio).good()) << drive->lastRefusal().value_or(emulator::Refusal {}).why;
     answer = writeRawSectors(host, encoder, 330, 6750, {});
-    ASSERT_TRUE(answer.good()) << answer.sense() << " " << drive->lastRefusal().value_or(Refusal {}).why;
+    ASSERT_TRUE(answer.good()) << answer.sense() << " " << drive->lastRefusal().value_or(emulator::Refusal {}).why;
     ASSERT_TRUE(host.synchronizeCache().good());
 
     auto image = drive->lastRecordedImage();
@@ -90,7 +90,7 @@ TEST_P(RawModeRecorder, BurnsAnImageWithItsSubChannel)
         int track = lba < 50 ? 1 : 2;
         int index = lba >= 50 && lba < 200 ? 0 : 1;
         int relative = lba < 50 ? lba : lba < 200 ? 200 - lba : lba - 200;
-        Msf absolute = Msf::fromLba(lba);
+        disc::Msf absolute = disc::Msf::fromLba(lba);
         ASSERT_EQ((std::vector<int> { bcd(q[1]), bcd(q[2]), bcd(q[3]) * 4500 + bcd(q[4]) * 75 + bcd(q[5]), bcd(q[7]), bcd(q[8]), bcd(q[9]) }),
             (std::vector<int> { track, index, relative, absolute.minute, absolute.second, absolute.frame }));
         ASSERT_TRUE(std::all_of(s, s + 12, [&](std::uint8_t b) { return b == s[0] && (b == 0 || b == 0xFF); })) << "P";
@@ -107,7 +107,7 @@ TEST_P(RawModeRecorder, BurnsAnImageWithItsSubChannel)
     }
 
     std::vector<std::uint8_t> read(330 * 2352);
-    ASSERT_TRUE(host.send(readAudioCdb(0, 0, 0, 330), {}, read).good());
+    ASSERT_TRUE(host.send(scsi::readAudioCdb(0, 0, 0, 330), {}, read).good());
     EXPECT_TRUE(read == audio);
 
     if (!haveProgram("cd-info"))

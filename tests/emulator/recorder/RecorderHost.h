@@ -41,12 +41,12 @@ struct Answer {
 // lays them out, to an emulated drive.
 class RecorderHost {
 public:
-    explicit RecorderHost(std::shared_ptr<EmulatedDrive> drive) : m_drive(std::move(drive)) { }
-    EmulatedDrive& drive() { return *m_drive; }
+    explicit RecorderHost(std::shared_ptr<emulator::EmulatedDrive> drive) : m_drive(std::move(drive)) { }
+    emulator::EmulatedDrive& drive() { return *m_drive; }
 
-    Answer send(Cdb const& cdb, std::span<std::uint8_t const> out = {}, std::span<std::uint8_t> in = {})
+    Answer send(scsi::Cdb const& cdb, std::span<std::uint8_t const> out = {}, std::span<std::uint8_t> in = {})
     {
-        ScsiRequest request(cdb);
+        scsi::ScsiRequest request(cdb);
         request.outData = out;
         request.inData = in;
         auto s = m_drive->execute(request);
@@ -58,7 +58,7 @@ public:
     std::vector<std::uint8_t> discInformation(Answer* answer = nullptr)
     {
         std::vector<std::uint8_t> reply(34);
-        auto a = send(Cdb { 0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0 }, {}, reply);
+        auto a = send(scsi::Cdb { 0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0 }, {}, reply);
         if (answer)
             *answer = a;
         return reply;
@@ -67,10 +67,10 @@ public:
     int leadInLength()
     {
         auto info = discInformation();
-        Msf start { info[17], info[18], info[19] };
+        disc::Msf start { info[17], info[18], info[19] };
         return start.frames() < 360000 ? 4500 : 450000 - start.frames();
     }
-    Msf leadInStart()
+    disc::Msf leadInStart()
     {
         auto info = discInformation();
         return { info[17], info[18], info[19] };
@@ -80,7 +80,7 @@ public:
     Answer selectWriteParameters(int writeType, int dataBlockType, bool testWrite)
     {
         std::vector<std::uint8_t> sense(56 + 108);
-        auto a = send(modeSense10Cdb(0x05, 56), {}, sense);
+        auto a = send(scsi::modeSense10Cdb(0x05, 56), {}, sense);
         if (!a.good())
             return a;
         std::size_t pageLength = sense[9] + 2u;
@@ -97,13 +97,13 @@ public:
     }
     Answer modeSelect(std::vector<std::uint8_t> const& list)
     {
-        Cdb cdb { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 0, 0 };
+        scsi::Cdb cdb { 0x55, 0x10, 0, 0, 0, 0, 0, 0, 0, 0 };
         cdb.putBigEndian(7, static_cast<std::uint32_t>(list.size()), 2);
         return send(cdb, list);
     }
     Answer sendCueSheet(std::span<std::uint8_t const> sheet)
     {
-        Cdb cdb { 0x5D, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        scsi::Cdb cdb { 0x5D, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         cdb.putBigEndian(6, static_cast<std::uint32_t>(sheet.size()), 3);
         return send(cdb, sheet);
     }
@@ -111,7 +111,7 @@ public:
     // write in progress, as the drivers do.
     Answer write(int lba, int count, std::span<std::uint8_t const> data)
     {
-        Cdb cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        scsi::Cdb cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         cdb.putBigEndian(2, static_cast<std::uint32_t>(lba), 4);
         cdb.putBigEndian(7, static_cast<std::uint32_t>(count), 2);
         while (true) {
@@ -124,25 +124,25 @@ public:
     }
     bool retryBusy { false };
     int busyAnswers { 0 };
-    Answer synchronizeCache() { return send(Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); }
+    Answer synchronizeCache() { return send(scsi::Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); }
     Answer setSpeed(int kbPerSecond)
     {
-        Cdb cdb { 0xBB, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0 };
+        scsi::Cdb cdb { 0xBB, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0 };
         cdb.putBigEndian(4, static_cast<std::uint32_t>(kbPerSecond), 2);
         return send(cdb);
     }
-    Answer sendOpc() { return send(Cdb { 0x54, 0x01, 0, 0, 0, 0, 0, 0, 0, 0 }); }
+    Answer sendOpc() { return send(scsi::Cdb { 0x54, 0x01, 0, 0, 0, 0, 0, 0, 0, 0 }); }
     Answer readTrackInformation()
     {
         std::vector<std::uint8_t> reply(16);
-        return send(Cdb { 0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 16, 0 }, {}, reply);
+        return send(scsi::Cdb { 0x52, 0x01, 0, 0, 0, 0xFF, 0, 0, 16, 0 }, {}, reply);
     }
-    Answer testUnitReady() { return send(testUnitReadyCdb()); }
-    Answer eject() { return send(ejectCdb()); }
-    Answer load() { return send(loadCdb()); }
+    Answer testUnitReady() { return send(scsi::testUnitReadyCdb()); }
+    Answer eject() { return send(scsi::ejectCdb()); }
+    Answer load() { return send(scsi::loadCdb()); }
 
 private:
-    std::shared_ptr<EmulatedDrive> m_drive;
+    std::shared_ptr<emulator::EmulatedDrive> m_drive;
 };
 
 // A short disc layout with its CD-TEXT, as the session-at-once driver prepares it.
@@ -169,21 +169,21 @@ namespace zd::test {
 
 // The disc layout model of `disc` as the session-at-once driver builds it, with CD-TEXT in block
 // 0 (English) when asked for.
-inline Toc makeToc(SmallDisc const& disc, bool cdText)
+inline disc::Toc makeToc(SmallDisc const& disc, bool cdText)
 {
-    Toc toc;
+    disc::Toc toc;
     for (int frames : disc.trackFrames) {
-        TocTrack track;
-        track.length = Msf::fromFrames(frames);
+        disc::TocTrack track;
+        track.length = disc::Msf::fromFrames(frames);
         EXPECT_TRUE(toc.appendTrack(track).ok());
     }
     if (cdText) {
         toc.setCdTextLanguage(0, 0x09);
-        toc.addCdTextItem(0, CdTextItem::utf8Text(cdtext::kTitle, 0, disc.albumTitle));
-        toc.addCdTextItem(0, CdTextItem::utf8Text(cdtext::kPerformer, 0, disc.albumArtist));
+        toc.addCdTextItem(0, disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, disc.albumTitle));
+        toc.addCdTextItem(0, disc::CdTextItem::utf8Text(disc::cdtext::kPerformer, 0, disc.albumArtist));
         for (std::size_t i = 0; i < disc.trackFrames.size(); ++i) {
-            toc.addCdTextItem(static_cast<int>(i) + 1, CdTextItem::utf8Text(cdtext::kTitle, 0, disc.titles[i]));
-            toc.addCdTextItem(static_cast<int>(i) + 1, CdTextItem::utf8Text(cdtext::kPerformer, 0, disc.artists[i]));
+            toc.addCdTextItem(static_cast<int>(i) + 1, disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, disc.titles[i]));
+            toc.addCdTextItem(static_cast<int>(i) + 1, disc::CdTextItem::utf8Text(disc::cdtext::kPerformer, 0, disc.artists[i]));
         }
     }
     return toc;
@@ -191,7 +191,7 @@ inline Toc makeToc(SmallDisc const& disc, bool cdText)
 
 // The CD-TEXT lead-in: `length` sectors from LBA -length - 150, one R-W block each, cycling the
 // blocks, in commands of at most 266 sectors.
-inline Answer writeCdTextLeadIn(RecorderHost& host, std::vector<PwSubChannel96> const& blocks, int length)
+inline Answer writeCdTextLeadIn(RecorderHost& host, std::vector<disc::PwSubChannel96> const& blocks, int length)
 {
     int first = -length - 150;
     std::size_t next = 0;
@@ -240,8 +240,8 @@ inline Answer writeProgramArea(RecorderHost& host, std::span<std::uint8_t const>
 // Raw blocks for `sectors` sectors from `first`, audio from `audio` (silence when empty), in
 // writes of 25 sectors. With `cdText` (96-byte blocks only) the lead-in sectors also carry its
 // R-W blocks, cycling.
-inline Answer writeRawSectors(RecorderHost& host, PqChannelEncoder& encoder, int first, int sectors, std::span<std::uint8_t const> audio,
-    std::vector<PwSubChannel96> const* cdText = nullptr)
+inline Answer writeRawSectors(RecorderHost& host, disc::PqChannelEncoder& encoder, int first, int sectors, std::span<std::uint8_t const> audio,
+    std::vector<disc::PwSubChannel96> const* cdText = nullptr)
 {
     std::size_t nextRw = 0;
     std::vector<std::uint8_t> silence(25 * 2352);
@@ -269,12 +269,12 @@ inline Answer writeRawSectors(RecorderHost& host, PqChannelEncoder& encoder, int
 // A drive with a blank 80-minute disc whose images go to a fresh folder.
 struct Recorder {
     TempDir dir;
-    std::shared_ptr<EmulatedDrive> drive = EmulatedDrive::create();
+    std::shared_ptr<emulator::EmulatedDrive> drive = emulator::EmulatedDrive::create();
     RecorderHost host { drive };
 
     Recorder()
     {
-        drive->setRecorderOptions({ images(), BlankDisc::minutes(80) });
+        drive->setRecorderOptions({ images(), emulator::BlankDisc::minutes(80) });
         EXPECT_TRUE(drive->insertBlankDisc().ok());
     }
     std::filesystem::path images() const { return dir / "Images"; }
@@ -291,12 +291,12 @@ struct Recorder {
 
 // The session-at-once driver's whole burn on the host side; the answer of the first command the
 // drive refused, or good.
-inline Answer burnSessionAtOnce(RecorderHost& host, Toc const& toc, bool cdText, std::span<std::uint8_t const> audio, bool testWrite = false)
+inline Answer burnSessionAtOnce(RecorderHost& host, disc::Toc const& toc, bool cdText, std::span<std::uint8_t const> audio, bool testWrite = false)
 {
     EXPECT_TRUE(host.testUnitReady().good());
     EXPECT_TRUE(host.setSpeed(0xFFFF).good());
     int leadIn = host.leadInLength();
-    CdTextEncoder encoder(toc);
+    disc::CdTextEncoder encoder(toc);
     if (cdText) {
         EXPECT_TRUE(encoder.encode().ok());
     }
@@ -306,9 +306,9 @@ inline Answer burnSessionAtOnce(RecorderHost& host, Toc const& toc, bool cdText,
         EXPECT_TRUE(host.sendOpc().good());
     }
     EXPECT_TRUE(host.readTrackInformation().good());
-    auto sheet = buildMmcCueSheet(toc, cdText ? LeadInRw::CdTextFromHost : LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(toc, cdText ? disc::LeadInRw::CdTextFromHost : disc::LeadInRw::ByRecorder);
     EXPECT_TRUE(sheet.ok());
-    if (auto a = host.sendCueSheet(cueSheetBytes(*sheet)); !a.good())
+    if (auto a = host.sendCueSheet(disc::cueSheetBytes(*sheet)); !a.good())
         return a;
     if (cdText) {
         if (auto a = writeCdTextLeadIn(host, encoder.subChannelBlocks(), leadIn); !a.good())
@@ -326,8 +326,8 @@ inline Answer burnSessionAtOnce(RecorderHost& host, Toc const& toc, bool cdText,
 // The raw-mode driver's preparation: the disc's lead-in, the write parameters, and its own
 // sub-channel encoder on the raw cue sheet of the tracks (pauses of 150 frames).
 struct RawJob {
-    PqChannelEncoder encoder;
-    Msf leadInStart;
+    disc::PqChannelEncoder encoder;
+    disc::Msf leadInStart;
     int leadInLength { 0 };
 
     Answer prepare(RecorderHost& host, std::vector<int> const& frames, int dataBlockType)
@@ -337,15 +337,15 @@ struct RawJob {
         if (auto a = host.selectWriteParameters(3, dataBlockType, false); !a.good())
             return a;
         std::vector<int> pregaps(frames.size(), 150);
-        auto sheet = buildRawCueSheet(frames, pregaps);
+        auto sheet = disc::buildRawCueSheet(frames, pregaps);
         EXPECT_TRUE(sheet.ok());
-        auto prototype = SubChannel::create(dataBlockType == 1 ? SubChannelFormat::Pq16 : SubChannelFormat::Pw96, QMode::Position);
-        EXPECT_TRUE(encoder.setCueSheet(*prototype, 0, cueSheetBytes(*sheet), leadInStart).ok());
+        auto prototype = disc::SubChannel::create(dataBlockType == 1 ? disc::SubChannelFormat::Pq16 : disc::SubChannelFormat::Pw96, disc::QMode::Position);
+        EXPECT_TRUE(encoder.setCueSheet(*prototype, 0, disc::cueSheetBytes(*sheet), leadInStart).ok());
         return {};
     }
     int firstLba() const { return leadInStart.frames() - 450150; }
     // The lead-in and the first track's pause.
-    Answer writeLeadIn(RecorderHost& host, std::vector<PwSubChannel96> const* cdText = nullptr)
+    Answer writeLeadIn(RecorderHost& host, std::vector<disc::PwSubChannel96> const* cdText = nullptr)
     {
         return writeRawSectors(host, encoder, firstLba(), leadInLength + 150, {}, cdText);
     }

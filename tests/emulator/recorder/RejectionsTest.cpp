@@ -13,10 +13,10 @@ SmallDisc plainDisc() { return { { 200, 130 }, "Album", "Artist", { "One", "Two"
 
 std::vector<std::uint8_t> sheetOf(SmallDisc const& disc, bool cdText)
 {
-    Toc toc = makeToc(disc, cdText);
-    auto sheet = buildMmcCueSheet(toc, cdText ? LeadInRw::CdTextFromHost : LeadInRw::ByRecorder);
+    disc::Toc toc = makeToc(disc, cdText);
+    auto sheet = disc::buildMmcCueSheet(toc, cdText ? disc::LeadInRw::CdTextFromHost : disc::LeadInRw::ByRecorder);
     EXPECT_TRUE(sheet.ok());
-    auto bytes = cueSheetBytes(*sheet);
+    auto bytes = disc::cueSheetBytes(*sheet);
     return { bytes.begin(), bytes.end() };
 }
 
@@ -89,7 +89,7 @@ TEST(RecorderRejections, AnswerWithTheSenseOfARecorder)
             "05/26/00", "data track" },
         { "a lead-out past the capacity",
             [&](Recorder& r) {
-                EXPECT_TRUE(r.drive->insertBlankDisc(BlankDisc::withCapacity(300)).ok());
+                EXPECT_TRUE(r.drive->insertBlankDisc(emulator::BlankDisc::withCapacity(300)).ok());
                 return startSessionAtOnce(r.host, disc, false);
             },
             "05/21/00", "past the last possible lead-out" },
@@ -179,7 +179,7 @@ TEST(RecorderRejections, AnswerWithTheSenseOfARecorder)
             "05/26/00", "the Q CRC of the sector at LBA -11633 does not check" },
         { "program-area sectors past the capacity in raw mode",
             [&](Recorder& r) {
-                EXPECT_TRUE(r.drive->insertBlankDisc(BlankDisc::withCapacity(300)).ok());
+                EXPECT_TRUE(r.drive->insertBlankDisc(emulator::BlankDisc::withCapacity(300)).ok());
                 RawJob job;
                 job.prepare(r.host, disc.trackFrames, 1);
                 job.writeLeadIn(r.host);
@@ -211,7 +211,7 @@ TEST(RecorderRejections, AQTimeThatDoesNotMatchItsAddress)
     std::vector<std::uint8_t> block(2368);
     ASSERT_TRUE(job.encoder.encodeBlocks(0, silence(1), 1, block).ok());
     // Absolute frame 01 instead of 00, with a CRC that checks (16-byte blocks store it as computed).
-    auto sub = SubChannel::fromRaw(std::span(block).subspan(2352));
+    auto sub = disc::SubChannel::fromRaw(std::span(block).subspan(2352));
     auto moved = sub->clone();
     moved->setAbsoluteTime({ 0, 2, 1 });
     moved->computeCrc();

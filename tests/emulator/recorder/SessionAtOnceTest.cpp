@@ -27,15 +27,15 @@ TEST(SessionAtOnceRecorder, BurnsAnImageWithCdTextThatOtherToolsRead)
     // A pause before track 2 inside track 1's audio, an ISRC and a catalog number: the cue
     // sheet's INDEX 00, ISRC and CATALOG lines.
     disc.trackFrames = { 200 };
-    Toc layout = makeToc(disc, true);
-    TocTrack second;
-    second.length = Msf::fromFrames(130);
+    disc::Toc layout = makeToc(disc, true);
+    disc::TocTrack second;
+    second.length = disc::Msf::fromFrames(130);
     second.pregap = 75;
     second.isrc = "DEZD12600001";
     ASSERT_TRUE(layout.appendTrack(second).ok());
     ASSERT_TRUE(layout.setCatalogNumber("0123456789012").ok());
-    layout.addCdTextItem(2, CdTextItem::utf8Text(cdtext::kTitle, 0, disc.titles[1]));
-    layout.addCdTextItem(2, CdTextItem::utf8Text(cdtext::kPerformer, 0, disc.artists[1]));
+    layout.addCdTextItem(2, disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, disc.titles[1]));
+    layout.addCdTextItem(2, disc::CdTextItem::utf8Text(disc::cdtext::kPerformer, 0, disc.artists[1]));
     disc.trackFrames = { 200, 130 };
 
     auto info = host.discInformation();
@@ -46,7 +46,7 @@ TEST(SessionAtOnceRecorder, BurnsAnImageWithCdTextThatOtherToolsRead)
 
     auto audio = disc.audio();
     auto answer = burnSessionAtOnce(host, layout, true, audio);
-    ASSERT_TRUE(answer.good()) << answer.sense() << " " << host.drive().lastRefusal().value_or(Refusal {}).why;
+    ASSERT_TRUE(answer.good()) << answer.sense() << " " << host.drive().lastRefusal().value_or(emulator::Refusal {}).why;
 
     auto image = host.drive().lastRecordedImage();
     ASSERT_TRUE(image.has_value());
@@ -60,7 +60,7 @@ TEST(SessionAtOnceRecorder, BurnsAnImageWithCdTextThatOtherToolsRead)
     auto bin = readFile(image->bin);
     EXPECT_TRUE(bin == std::string(audio.begin(), audio.end())) << "the program area from LBA 0, byte for byte";
 
-    CdTextEncoder encoder(layout);
+    disc::CdTextEncoder encoder(layout);
     ASSERT_TRUE(encoder.encode().ok());
     std::string packs;
     for (auto const& pack : encoder.packs())
@@ -88,11 +88,11 @@ TEST(SessionAtOnceRecorder, BurnsAnImageWithCdTextThatOtherToolsRead)
     EXPECT_EQ(info[2], 0x0E) << "a complete disc with a complete session";
     EXPECT_EQ(info[6], 2) << "last track";
     std::vector<std::uint8_t> read(330 * 2352);
-    auto readBack = host.send(readAudioCdb(0, 0, 0, 330), {}, read);
+    auto readBack = host.send(scsi::readAudioCdb(0, 0, 0, 330), {}, read);
     ASSERT_TRUE(readBack.good()) << readBack.sense();
     EXPECT_TRUE(read == audio) << "the reading side plays the burned audio back";
     std::vector<std::uint8_t> toc(804);
-    ASSERT_TRUE(host.send(readTocCdb(TocAddressing::Lba), {}, toc).good());
+    ASSERT_TRUE(host.send(scsi::readTocCdb(scsi::TocAddressing::Lba), {}, toc).good());
     EXPECT_EQ((std::vector<int> { toc[2], toc[3], toc[12 + 6], toc[12 + 7], toc[20 + 6], toc[20 + 7] }),
         (std::vector<int> { 1, 2, 0, 200, 0x01, 0x4A })) << "track 2 at LBA 200, lead-out at 330";
 

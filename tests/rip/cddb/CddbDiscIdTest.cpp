@@ -11,52 +11,52 @@ namespace zd {
 namespace {
 
 // Tracks at 00:02:00, 03:22:00, 06:42:00 and the lead-out at 10:02:00.
-DiscToc threeTrackDisc()
+disc::DiscToc threeTrackDisc()
 {
-    return { { { 1, 0, TrackContent::Audio }, { 2, 15000, TrackContent::Audio }, { 3, 30000, TrackContent::Audio } }, 45000 };
+    return { { { 1, 0, disc::TrackContent::Audio }, { 2, 15000, disc::TrackContent::Audio }, { 3, 30000, disc::TrackContent::Audio } }, 45000 };
 }
 
 TEST(CddbDiscId, ThreeTrackDiscGivesItsIdAndQueryText)
 {
-    auto disc = computeCddbDiscId(threeTrackDisc());
+    auto disc = rip::computeCddbDiscId(threeTrackDisc());
     ASSERT_TRUE(disc.ok()) << disc.error().text;
     // Digit sums 2 + (2+0+2 = 4) + (4+0+2 = 6) = 12, 600 seconds, 3 tracks.
     EXPECT_EQ(disc->id, 0x0c025803u);
     EXPECT_EQ(disc->trackCount, 3);
     EXPECT_EQ(disc->frameOffsets, (std::vector<int> { 150, 15150, 30150 }));
     EXPECT_EQ(disc->leadOutSeconds, 602);
-    EXPECT_EQ(cddbQueryCommand(*disc, "me@example.org"),
+    EXPECT_EQ(rip::cddbQueryCommand(*disc, "me@example.org"),
         "cmd=cddb+query+0c025803+3+150+15150+30150+602&hello=me+example.org+Zudevadud+1.20&proto=3");
 }
 
 TEST(CddbCommands, GreetingTurnsAtAndBlanksIntoPlusFromTheSecondCharacterOn)
 {
-    EXPECT_EQ(cddbGreetingWord("user@host"), "user+host");
-    EXPECT_EQ(cddbGreetingWord("@first stays@"), "@first+stays+");
-    EXPECT_EQ(cddbGreetingWord(" a b"), " a+b");
-    EXPECT_EQ(cddbGreetingWord(""), "");
+    EXPECT_EQ(rip::cddbGreetingWord("user@host"), "user+host");
+    EXPECT_EQ(rip::cddbGreetingWord("@first stays@"), "@first+stays+");
+    EXPECT_EQ(rip::cddbGreetingWord(" a b"), " a+b");
+    EXPECT_EQ(rip::cddbGreetingWord(""), "");
 
-    CddbDiscId disc { 0x0c025803, 1, { 150 }, 602 };
+    rip::CddbDiscId disc { 0x0c025803, 1, { 150 }, 602 };
     // The replacement runs over the whole query text, so the e-mail's blanks change as well.
-    EXPECT_EQ(cddbQueryCommand(disc, "@ann smith@host"), "cmd=cddb+query+0c025803+1+150+602&hello=+ann+smith+host+Zudevadud+1.20&proto=3");
+    EXPECT_EQ(rip::cddbQueryCommand(disc, "@ann smith@host"), "cmd=cddb+query+0c025803+1+150+602&hello=+ann+smith+host+Zudevadud+1.20&proto=3");
 }
 
 TEST(CddbCommands, ReadCommandNamesCategoryAndDiscIdAndEndsWithCrLf)
 {
-    CddbMatch match { "rock 0c025803 Some Artist / Some Album", "rock", "0c025803", "Some Artist", "Some Album" };
-    EXPECT_EQ(cddbReadCommand(match, "me@example.org"), "cmd=cddb+read+rock+0c025803&hello=me+example.org+Zudevadud+1.20&proto=3\r\n");
-    EXPECT_EQ(cddbReadCommand(match, "@odd mail"), "cmd=cddb+read+rock+0c025803&hello=@odd+mail+Zudevadud+1.20&proto=3\r\n");
+    rip::CddbMatch match { "rock 0c025803 Some Artist / Some Album", "rock", "0c025803", "Some Artist", "Some Album" };
+    EXPECT_EQ(rip::cddbReadCommand(match, "me@example.org"), "cmd=cddb+read+rock+0c025803&hello=me+example.org+Zudevadud+1.20&proto=3\r\n");
+    EXPECT_EQ(rip::cddbReadCommand(match, "@odd mail"), "cmd=cddb+read+rock+0c025803&hello=@odd+mail+Zudevadud+1.20&proto=3\r\n");
 }
 
 TEST(CddbDiscId, DataTracksCountAndTrackNumbersNeedNotStartAtOne)
 {
-    DiscToc toc { { { 1, 0, TrackContent::Audio }, { 2, 20000, TrackContent::Data } }, 90000 };
-    auto disc = computeCddbDiscId(toc);
+    disc::DiscToc toc { { { 1, 0, disc::TrackContent::Audio }, { 2, 20000, disc::TrackContent::Data } }, 90000 };
+    auto disc = rip::computeCddbDiscId(toc);
     ASSERT_TRUE(disc.ok());
     EXPECT_EQ(disc->id & 0xFF, 2u);
 
-    DiscToc later { { { 5, 0, TrackContent::Audio }, { 6, 1000, TrackContent::Audio } }, 2000 };
-    auto laterDisc = computeCddbDiscId(later);
+    disc::DiscToc later { { { 5, 0, disc::TrackContent::Audio }, { 6, 1000, disc::TrackContent::Audio } }, 2000 };
+    auto laterDisc = rip::computeCddbDiscId(later);
     ASSERT_TRUE(laterDisc.ok());
     EXPECT_EQ(laterDisc->trackCount, 2);
 }
@@ -65,46 +65,46 @@ TEST(CddbDiscId, UnusableTablesOfContentsAreRefusedWithAReason)
 {
     struct Case {
         char const* what;
-        DiscToc toc;
+        disc::DiscToc toc;
         char const* textPart;
     };
-    std::vector<DiscTocTrack> ninetyNine;
+    std::vector<disc::DiscTocTrack> ninetyNine;
     for (int i = 0; i < 99; ++i)
-        ninetyNine.push_back({ i + 1, i * 4000, TrackContent::Audio });
-    std::vector<DiscTocTrack> hundred = ninetyNine;
-    hundred.push_back({ 100, 99 * 4000, TrackContent::Audio });
+        ninetyNine.push_back({ i + 1, i * 4000, disc::TrackContent::Audio });
+    std::vector<disc::DiscTocTrack> hundred = ninetyNine;
+    hundred.push_back({ 100, 99 * 4000, disc::TrackContent::Audio });
 
     Case const cases[] = {
         { "no tracks", { {}, 1000 }, "no tracks" },
         { "100 tracks", { hundred, 449000 }, "at most 99" },
         { "lead-out before the last track", { { { 1, 0 }, { 2, 5000 } }, 4000 }, "lead-out" },
         { "lead-out at the last track", { { { 1, 0 } }, 0 }, "lead-out" },
-        { "lead-out beyond 99:59:74", { { { 1, 0 } }, kMaxTocLba + 1 }, "lead-out" },
+        { "lead-out beyond 99:59:74", { { { 1, 0 } }, disc::kMaxTocLba + 1 }, "lead-out" },
         { "numbers with a gap", { { { 1, 0 }, { 3, 5000 } }, 9000 }, "out of order" },
         { "track 0", { { { 0, 0 } }, 9000 }, "out of order" },
         { "starts going back", { { { 1, 5000 }, { 2, 100 } }, 9000 }, "impossible address" },
         { "negative start", { { { 1, -10 } }, 9000 }, "impossible address" },
     };
     for (auto const& c : cases) {
-        auto disc = computeCddbDiscId(c.toc);
+        auto disc = rip::computeCddbDiscId(c.toc);
         ASSERT_FALSE(disc.ok()) << c.what;
         EXPECT_EQ(disc.error().kind, ErrorKind::Invalid) << c.what;
         EXPECT_NE(disc.error().text.find(c.textPart), std::string::npos) << c.what << ": " << disc.error().text;
     }
-    auto full = computeCddbDiscId({ ninetyNine, 449000 });
+    auto full = rip::computeCddbDiscId({ ninetyNine, 449000 });
     ASSERT_TRUE(full.ok()) << full.error().text;
     EXPECT_EQ(full->id & 0xFF, 99u);
 }
 
 // libdiscid computes the same id from the same TOC: a second implementation as the reference.
-std::string referenceFreedbId(DiscToc const& toc)
+std::string referenceFreedbId(disc::DiscToc const& toc)
 {
     // discid_put takes the lead-out at index 0 and each track's start (LBA + 150) at the index of
     // its track number.
     int first = toc.tracks.front().number;
     int offsets[100] = {};
     offsets[0] = toc.leadOutLba + 150;
-    for (DiscTocTrack const& track : toc.tracks)
+    for (disc::DiscTocTrack const& track : toc.tracks)
         offsets[track.number] = track.startLba + 150;
     DiscId* reference = discid_new();
     std::string id;
@@ -116,24 +116,24 @@ std::string referenceFreedbId(DiscToc const& toc)
 
 TEST(CddbDiscId, AgreesWithLibdiscid)
 {
-    std::vector<DiscToc> tocs = { threeTrackDisc() };
+    std::vector<disc::DiscToc> tocs = { threeTrackDisc() };
     tocs.push_back({ { { 1, 0 } }, 1 });                              // one sector long
     tocs.push_back({ { { 1, 32 }, { 2, 17000 }, { 3, 25001 } }, 330000 }); // a first track after a pre-gap
     std::mt19937 random(20240610);
     for (int disc = 0; disc < 40; ++disc) {
-        DiscToc toc;
+        disc::DiscToc toc;
         int count = std::uniform_int_distribution<int>(1, 99)(random);
         std::int32_t lba = std::uniform_int_distribution<int>(0, 400)(random);
         for (int track = 1; track <= count; ++track) {
-            toc.tracks.push_back({ track, lba, disc % 5 == 0 && track == count ? TrackContent::Data : TrackContent::Audio });
+            toc.tracks.push_back({ track, lba, disc % 5 == 0 && track == count ? disc::TrackContent::Data : disc::TrackContent::Audio });
             lba += std::uniform_int_distribution<int>(4 * 75, 4000)(random);
         }
-        toc.leadOutLba = std::min(lba, kMaxTocLba);
+        toc.leadOutLba = std::min(lba, disc::kMaxTocLba);
         if (toc.leadOutLba > toc.tracks.back().startLba)
             tocs.push_back(toc);
     }
     for (auto const& toc : tocs) {
-        auto disc = computeCddbDiscId(toc);
+        auto disc = rip::computeCddbDiscId(toc);
         ASSERT_TRUE(disc.ok()) << disc.error().text;
         char ours[9];
         std::snprintf(ours, sizeof ours, "%08x", disc->id);

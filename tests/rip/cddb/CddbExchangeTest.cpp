@@ -16,7 +16,7 @@ using test::quickNetLimits;
 
 constexpr char kQuery[] = "cmd=cddb+query+0c025803+3+150+15150+30150+602&hello=me+example.org+Zudevadud+1.20&proto=3";
 
-struct StatusLog : CddbStatusSink {
+struct StatusLog : rip::CddbStatusSink {
     void status(std::string const& text) override
     {
         std::lock_guard lock(mutex);
@@ -26,10 +26,10 @@ struct StatusLog : CddbStatusSink {
     std::vector<std::string> texts;
 };
 
-Result<std::string> exchange(CddbServer const& server, std::string const& command, StatusLog& log, Event const& cancel,
-    CddbNetLimits const& limits = quickNetLimits())
+Result<std::string> exchange(rip::CddbServer const& server, std::string const& command, StatusLog& log, core::Event const& cancel,
+    rip::CddbNetLimits const& limits = quickNetLimits())
 {
-    return exchangeWithCddb({ server, command, CddbMode::Query }, cancel, log, limits);
+    return rip::exchangeWithCddb({ server, command, rip::CddbMode::Query }, cancel, log, limits);
 }
 
 TEST(CddbExchange, DirectRequestBytesAndTheReplyAsSent)
@@ -37,7 +37,7 @@ TEST(CddbExchange, DirectRequestBytesAndTheReplyAsSent)
     std::string reply = httpReply("200 rock 0c025803 Some Artist / Some Album\r\n");
     CddbTestServer server({ { reply } });
     StatusLog log;
-    Event cancel;
+    core::Event cancel;
     auto received = exchange(localCddbServer(server.port()), kQuery, log, cancel);
     ASSERT_TRUE(received.ok()) << received.error().text;
     EXPECT_EQ(*received, reply);
@@ -57,18 +57,18 @@ TEST(CddbExchange, DirectRequestBytesAndTheReplyAsSent)
 TEST(CddbExchange, ThroughAProxyTheRequestLineNamesTheWholeAddress)
 {
     CddbTestServer proxy({ { httpReply("202 No match for disc ID 0c025803.\r\n") } });
-    CddbServer server = localCddbServer(1); // the server itself is never contacted
+    rip::CddbServer server = localCddbServer(1); // the server itself is never contacted
     server.host = "cddb.example.org";
-    server.proxy = ProxyUse::ThroughProxy;
+    server.proxy = rip::ProxyUse::ThroughProxy;
     server.proxyHost = "127.0.0.1";
     server.proxyPort = proxy.port();
-    EXPECT_EQ(cddbConnectTarget(server), (ConnectTarget { "127.0.0.1", proxy.port() }));
+    EXPECT_EQ(rip::cddbConnectTarget(server), (rip::ConnectTarget { "127.0.0.1", proxy.port() }));
 
     StatusLog log;
-    Event cancel;
+    core::Event cancel;
     auto received = exchange(server, "cmd=x", log, cancel);
     ASSERT_TRUE(received.ok()) << received.error().text;
-    EXPECT_EQ(parseCddbQueryReply(*received).code, 202);
+    EXPECT_EQ(rip::parseCddbQueryReply(*received).code, 202);
     ASSERT_EQ(proxy.requests().size(), 1u);
     EXPECT_EQ(proxy.requests()[0], test::expectedRequest("http://cddb.example.org/~cddb/cddb.cgi", "cmd=x"));
 }
@@ -82,11 +82,11 @@ TEST(CddbExchange, ReplySplitOverManySmallPacketsArrivesWhole)
     std::string reply = httpReply(text);
     CddbTestServer server({ { reply, 3 } });
     StatusLog log;
-    Event cancel;
+    core::Event cancel;
     auto received = exchange(localCddbServer(server.port()), "cmd=cddb+read", log, cancel);
     ASSERT_TRUE(received.ok()) << received.error().text;
     EXPECT_EQ(*received, reply);
-    EXPECT_EQ(parseCddbReadReply(*received).titles.size(), 40u);
+    EXPECT_EQ(rip::parseCddbReadReply(*received).titles.size(), 40u);
 }
 
 TEST(CddbExchange, RepliesLargerThanTheOldBufferArriveWholeAndHugeOnesAreRefused)
@@ -98,14 +98,14 @@ TEST(CddbExchange, RepliesLargerThanTheOldBufferArriveWholeAndHugeOnesAreRefused
     text += "TTITLE0=The Last Line Counts\r\n.\r\n";
     CddbTestServer big({ { httpReply(text) } });
     StatusLog log;
-    Event cancel;
+    core::Event cancel;
     auto received = exchange(localCddbServer(big.port()), "cmd=x", log, cancel);
     ASSERT_TRUE(received.ok()) << received.error().text;
-    auto read = parseCddbReadReply(*received);
+    auto read = rip::parseCddbReadReply(*received);
     ASSERT_EQ(read.titles.size(), 1u);
     EXPECT_EQ(read.titles[0].title, "The Last Line Counts");
 
-    CddbNetLimits small = quickNetLimits();
+    rip::CddbNetLimits small = quickNetLimits();
     small.maxReplyBytes = 20000;
     CddbTestServer huge({ { httpReply(text) } });
     auto refused = exchange(localCddbServer(huge.port()), "cmd=x", log, cancel, small);
@@ -118,7 +118,7 @@ TEST(CddbExchange, TheReplyEndsAtTheFirstNulByte)
 {
     CddbTestServer server({ { httpReply(std::string("200 rock 1 A / B\r\n\0garbage", 26)) } });
     StatusLog log;
-    Event cancel;
+    core::Event cancel;
     auto received = exchange(localCddbServer(server.port()), "cmd=x", log, cancel);
     ASSERT_TRUE(received.ok());
     EXPECT_EQ(received->find("garbage"), std::string::npos);
@@ -128,13 +128,13 @@ TEST(CddbExchange, TheReplyEndsAtTheFirstNulByte)
 TEST(CddbExchange, SocketFailuresGiveString236WithTheErrorCode)
 {
     StatusLog log;
-    Event cancel;
+    core::Event cancel;
 
     auto refused = exchange(localCddbServer(test::closedPort()), "cmd=x", log, cancel);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text, "Windows socket error (code  = " + std::to_string(ECONNREFUSED) + ").");
 
-    CddbServer unknown = localCddbServer(80);
+    rip::CddbServer unknown = localCddbServer(80);
     unknown.host = "cddb.zudevadud-test.invalid";
     auto unresolved = exchange(unknown, "cmd=x", log, cancel);
     ASSERT_FALSE(unresolved.ok());
@@ -151,16 +151,16 @@ TEST(CddbExchange, AServerThatClosesEarlyGivesWhatItSent)
 {
     CddbTestServer silent({ { "" } });
     StatusLog log;
-    Event cancel;
+    core::Event cancel;
     auto nothing = exchange(localCddbServer(silent.port()), "cmd=x", log, cancel);
     ASSERT_TRUE(nothing.ok());
     EXPECT_TRUE(nothing->empty());
-    EXPECT_TRUE(parseCddbQueryReply(*nothing).matches.empty());
+    EXPECT_TRUE(rip::parseCddbQueryReply(*nothing).matches.empty());
 
     CddbTestServer cut({ { "HTTP/1.0 200 OK\r\n\r\n210 rock 1\r\nDTITLE=Cut / Off\r\nTTITLE0=Half a li" } });
     auto partial = exchange(localCddbServer(cut.port()), "cmd=x", log, cancel);
     ASSERT_TRUE(partial.ok());
-    auto read = parseCddbReadReply(*partial);
+    auto read = rip::parseCddbReadReply(*partial);
     EXPECT_EQ(read.discTitle, "Cut / Off");
     ASSERT_EQ(read.titles.size(), 1u);
 }
@@ -168,7 +168,7 @@ TEST(CddbExchange, AServerThatClosesEarlyGivesWhatItSent)
 TEST(CddbExchange, CancelBeforeAndDuringTheExchangeEndsItWithString238)
 {
     StatusLog log;
-    Event cancel(Event::Initially::Set);
+    core::Event cancel(core::Event::Initially::Set);
     CddbTestServer unused({ { httpReply("200 rock 1 A / B") } });
     auto before = exchange(localCddbServer(unused.port()), "cmd=x", log, cancel);
     ASSERT_FALSE(before.ok());
@@ -177,8 +177,8 @@ TEST(CddbExchange, CancelBeforeAndDuringTheExchangeEndsItWithString238)
     EXPECT_TRUE(unused.requests().empty());
 
     CddbTestServer hanging({ { "", 0, ServerReply::Ending::Hang } });
-    Event later;
-    CddbNetLimits patient = quickNetLimits();
+    core::Event later;
+    rip::CddbNetLimits patient = quickNetLimits();
     patient.idleTimeout = std::chrono::minutes(5);
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -196,8 +196,8 @@ TEST(CddbExchange, ASilentServerTimesOut)
 {
     CddbTestServer hanging({ { "", 0, ServerReply::Ending::Hang } });
     StatusLog log;
-    Event cancel;
-    CddbNetLimits limits = quickNetLimits();
+    core::Event cancel;
+    rip::CddbNetLimits limits = quickNetLimits();
     limits.idleTimeout = std::chrono::milliseconds(200);
     auto result = exchange(localCddbServer(hanging.port()), "cmd=x", log, cancel, limits);
     ASSERT_FALSE(result.ok());

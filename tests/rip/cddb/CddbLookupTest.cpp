@@ -14,26 +14,26 @@ using test::ServerReply;
 using test::localCddbServer;
 using test::quickNetLimits;
 
-DiscToc threeTrackDisc()
+disc::DiscToc threeTrackDisc()
 {
-    return { { { 1, 0, TrackContent::Audio }, { 2, 15000, TrackContent::Audio }, { 3, 30000, TrackContent::Audio } }, 45000 };
+    return { { { 1, 0, disc::TrackContent::Audio }, { 2, 15000, disc::TrackContent::Audio }, { 3, 30000, disc::TrackContent::Audio } }, 45000 };
 }
 
-struct NoStatus : CddbStatusSink {
+struct NoStatus : rip::CddbStatusSink {
     void status(std::string const& text) override { texts.push_back(text); }
     std::vector<std::string> texts;
 };
 
 // Answers the Inexact Match choice from a script and remembers what it was shown.
-struct ScriptedChooser : MatchChooser {
+struct ScriptedChooser : rip::MatchChooser {
     explicit ScriptedChooser(std::optional<std::size_t> scripted) : answer(scripted) { }
-    std::optional<std::size_t> chooseMatch(std::vector<CddbMatch> const& matches) override
+    std::optional<std::size_t> chooseMatch(std::vector<rip::CddbMatch> const& matches) override
     {
         shown = matches;
         return answer;
     }
     std::optional<std::size_t> answer;
-    std::vector<CddbMatch> shown;
+    std::vector<rip::CddbMatch> shown;
 };
 
 constexpr char kReadReply[] =
@@ -51,11 +51,11 @@ TEST(CddbLookup, ExactMatchIsReadWithItsCategoryAndDiscId)
     CddbTestServer server({ { httpReply("200 rock 0c025803 Some Artist / Some Album\r\n") }, { httpReply(kReadReply) } });
     ScriptedChooser chooser(std::nullopt);
     NoStatus sink;
-    Event cancel;
-    auto lookup = lookUpDisc(threeTrackDisc(), localCddbServer(server.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    core::Event cancel;
+    auto lookup = rip::lookUpDisc(threeTrackDisc(), localCddbServer(server.port()), chooser, sink, cancel, rip::LookupDepth::QueryAndRead, quickNetLimits());
     ASSERT_TRUE(lookup.ok()) << lookup.error().text;
 
-    EXPECT_EQ(lookup->decision.next, QueryNext::Read);
+    EXPECT_EQ(lookup->decision.next, rip::QueryNext::Read);
     EXPECT_EQ(lookup->decision.status, "Retrieve CD information...");
     EXPECT_TRUE(chooser.shown.empty());
     std::string read = "cmd=cddb+read+rock+0c025803&hello=me+example.org+Zudevadud+1.20&proto=3\r\n";
@@ -86,8 +86,8 @@ TEST(CddbLookup, SeveralMatchesAskTheChooserAndReadTheChosenOne)
         { httpReply(kReadReply) } });
     ScriptedChooser chooser(1);
     NoStatus sink;
-    Event cancel;
-    auto lookup = lookUpDisc(threeTrackDisc(), localCddbServer(server.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    core::Event cancel;
+    auto lookup = rip::lookUpDisc(threeTrackDisc(), localCddbServer(server.port()), chooser, sink, cancel, rip::LookupDepth::QueryAndRead, quickNetLimits());
     ASSERT_TRUE(lookup.ok()) << lookup.error().text;
     ASSERT_EQ(chooser.shown.size(), 3u);
     EXPECT_EQ(chooser.shown[2].discTitle, "Three");
@@ -100,29 +100,29 @@ TEST(CddbLookup, NoMatchAndACancelledChoiceReadNothing)
     CddbTestServer none({ { httpReply("202 No match for disc ID 0c025803.\r\n") } });
     ScriptedChooser chooser(std::nullopt);
     NoStatus sink;
-    Event cancel;
-    auto noMatch = lookUpDisc(threeTrackDisc(), localCddbServer(none.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    core::Event cancel;
+    auto noMatch = rip::lookUpDisc(threeTrackDisc(), localCddbServer(none.port()), chooser, sink, cancel, rip::LookupDepth::QueryAndRead, quickNetLimits());
     ASSERT_TRUE(noMatch.ok());
-    EXPECT_EQ(noMatch->decision.next, QueryNext::NoMatch);
+    EXPECT_EQ(noMatch->decision.next, rip::QueryNext::NoMatch);
     EXPECT_EQ(noMatch->decision.message, "No Match Found!");
     EXPECT_FALSE(noMatch->read);
     EXPECT_EQ(none.requests().size(), 1u);
 
     CddbTestServer two({ { httpReply("211 close\r\nrock 1 A / B\r\njazz 2 C / D\r\n.\r\n") } });
-    auto cancelled = lookUpDisc(threeTrackDisc(), localCddbServer(two.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    auto cancelled = rip::lookUpDisc(threeTrackDisc(), localCddbServer(two.port()), chooser, sink, cancel, rip::LookupDepth::QueryAndRead, quickNetLimits());
     ASSERT_TRUE(cancelled.ok());
-    EXPECT_EQ(cancelled->decision.next, QueryNext::Cancelled);
+    EXPECT_EQ(cancelled->decision.next, rip::QueryNext::Cancelled);
     EXPECT_TRUE(cancelled->decision.message.empty());
     EXPECT_EQ(two.requests().size(), 1u);
 
     // A server that answers with the CDDB text alone, without the HTTP status line and headers.
     CddbTestServer bare({ { "200 rock 0c025803 Some Artist / Some Album\r\n" } });
-    auto unframed = lookUpDisc(threeTrackDisc(), localCddbServer(bare.port()), chooser, sink, cancel, LookupDepth::QueryAndRead, quickNetLimits());
+    auto unframed = rip::lookUpDisc(threeTrackDisc(), localCddbServer(bare.port()), chooser, sink, cancel, rip::LookupDepth::QueryAndRead, quickNetLimits());
     ASSERT_TRUE(unframed.ok());
-    EXPECT_EQ(unframed->decision.next, QueryNext::NoMatch);
+    EXPECT_EQ(unframed->decision.next, rip::QueryNext::NoMatch);
     EXPECT_EQ(unframed->query.code, 0);
 
-    auto badToc = lookUpDisc({ {}, 0 }, localCddbServer(two.port()), chooser, sink, cancel);
+    auto badToc = rip::lookUpDisc({ {}, 0 }, localCddbServer(two.port()), chooser, sink, cancel);
     ASSERT_FALSE(badToc.ok());
     EXPECT_EQ(badToc.error().kind, ErrorKind::Invalid);
 }
@@ -131,7 +131,7 @@ TEST(CddbLookup, AfterTheRead)
 {
     struct Case {
         char const* what;
-        CddbReadResult result;
+        rip::CddbReadResult result;
         bool found;
         char const* windowTitle;
         std::optional<std::pair<char const*, char const*>> names;
@@ -145,7 +145,7 @@ TEST(CddbLookup, AfterTheRead)
         { "percent", { 210, "100% / %s%n", {} }, true, "Import Audio CD Tracks - (100% / %s%n)", std::make_pair("100%", "%s%n") },
     };
     for (auto const& c : cases) {
-        ReadDecision decision = decideAfterRead(c.result);
+        rip::ReadDecision decision = rip::decideAfterRead(c.result);
         EXPECT_EQ(decision.found, c.found) << c.what;
         EXPECT_EQ(decision.windowTitle, c.windowTitle) << c.what;
         EXPECT_EQ(decision.names.has_value(), c.names.has_value()) << c.what;
@@ -154,12 +154,12 @@ TEST(CddbLookup, AfterTheRead)
             EXPECT_EQ(decision.names->title, c.names->second) << c.what;
         }
     }
-    CddbReadResult titled { 210, "A / B", { { 3, "Fourth Song" }, { 0, "First" } } };
-    EXPECT_EQ(decideAfterRead(titled).titles, titled.titles);
+    rip::CddbReadResult titled { 210, "A / B", { { 3, "Fourth Song" }, { 0, "First" } } };
+    EXPECT_EQ(rip::decideAfterRead(titled).titles, titled.titles);
 }
 
 // Records what the worker reports, as the import dialog's message handlers would.
-struct RecordingEvents : CddbEvents {
+struct RecordingEvents : rip::CddbEvents {
     void status(std::string const& text) override
     {
         std::lock_guard lock(mutex);
@@ -170,13 +170,13 @@ struct RecordingEvents : CddbEvents {
         std::lock_guard lock(mutex);
         log.push_back("failed " + text);
     }
-    void queryFinished(CddbQueryResult result) override
+    void queryFinished(rip::CddbQueryResult result) override
     {
         std::lock_guard lock(mutex);
         log.push_back("query finished");
         query = std::move(result);
     }
-    void readFinished(CddbReadResult result) override
+    void readFinished(rip::CddbReadResult result) override
     {
         std::lock_guard lock(mutex);
         log.push_back("read finished");
@@ -184,25 +184,25 @@ struct RecordingEvents : CddbEvents {
     }
     std::mutex mutex;
     std::vector<std::string> log;
-    CddbQueryResult query;
-    CddbReadResult read;
+    rip::CddbQueryResult query;
+    rip::CddbReadResult read;
 };
 
 TEST(CddbWorker, ReportsEachStepAndSetsTheFinishedEvent)
 {
     CddbTestServer server({ { httpReply("200 rock 0c025803 Some Artist / Some Album\r\n") }, { httpReply(kReadReply) } });
     RecordingEvents events;
-    Event cancel;
-    Event finished(Event::Initially::Set);
-    CddbWorker worker(events, cancel, finished, quickNetLimits());
+    core::Event cancel;
+    core::Event finished(core::Event::Initially::Set);
+    rip::CddbWorker worker(events, cancel, finished, quickNetLimits());
 
-    auto disc = computeCddbDiscId(threeTrackDisc());
+    auto disc = rip::computeCddbDiscId(threeTrackDisc());
     ASSERT_TRUE(disc.ok());
-    worker.start({ localCddbServer(server.port()), cddbQueryCommand(*disc, "me@example.org"), CddbMode::Query });
+    worker.start({ localCddbServer(server.port()), rip::cddbQueryCommand(*disc, "me@example.org"), rip::CddbMode::Query });
     ASSERT_TRUE(finished.waitFor(std::chrono::seconds(10)));
     ASSERT_EQ(events.query.matches.size(), 1u);
 
-    worker.start({ localCddbServer(server.port()), cddbReadCommand(events.query.matches[0], "me@example.org"), CddbMode::Read });
+    worker.start({ localCddbServer(server.port()), rip::cddbReadCommand(events.query.matches[0], "me@example.org"), rip::CddbMode::Read });
     ASSERT_TRUE(finished.waitFor(std::chrono::seconds(10)));
     EXPECT_EQ(events.read.titles.size(), 3u);
     std::vector<std::string> oneExchange = { "status Initializing WinSock...", "status Connect to CDDB server...",
@@ -217,18 +217,18 @@ TEST(CddbWorker, ReportsEachStepAndSetsTheFinishedEvent)
 TEST(CddbWorker, FailuresAndCancelEndTheExchangeAndSetTheFinishedEvent)
 {
     RecordingEvents events;
-    Event cancel;
-    Event finished;
+    core::Event cancel;
+    core::Event finished;
     {
-        CddbWorker worker(events, cancel, finished, quickNetLimits());
-        worker.start({ localCddbServer(test::closedPort()), "cmd=x", CddbMode::Query });
+        rip::CddbWorker worker(events, cancel, finished, quickNetLimits());
+        worker.start({ localCddbServer(test::closedPort()), "cmd=x", rip::CddbMode::Query });
         ASSERT_TRUE(finished.waitFor(std::chrono::seconds(10)));
     }
     EXPECT_EQ(events.log.back(), "failed Windows socket error (code  = " + std::to_string(ECONNREFUSED) + ").");
 
     CddbTestServer hanging({ { "", 0, ServerReply::Ending::Hang } });
-    CddbWorker worker(events, cancel, finished, quickNetLimits());
-    worker.start({ localCddbServer(hanging.port()), "cmd=x", CddbMode::Query });
+    rip::CddbWorker worker(events, cancel, finished, quickNetLimits());
+    worker.start({ localCddbServer(hanging.port()), "cmd=x", rip::CddbMode::Query });
     EXPECT_FALSE(finished.waitFor(std::chrono::milliseconds(100)));
     cancel.set();
     ASSERT_TRUE(finished.waitFor(std::chrono::seconds(5)));

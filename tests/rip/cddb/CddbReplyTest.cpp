@@ -28,7 +28,7 @@ TEST(CddbReplyFraming, NeedsHttpAndABlankLineAndTakesTheCodeFromThreeDigits)
         { "", false, 0 },
     };
     for (auto const& c : cases) {
-        auto reply = cddbReplyOf(c.reply);
+        auto reply = rip::cddbReplyOf(c.reply);
         EXPECT_EQ(reply.has_value(), c.framed) << c.reply;
         if (reply) {
             EXPECT_EQ(reply->code, c.code) << c.reply;
@@ -38,10 +38,10 @@ TEST(CddbReplyFraming, NeedsHttpAndABlankLineAndTakesTheCodeFromThreeDigits)
 
 TEST(CddbQueryReply, ExactMatchSplitsArtistAndTitleAtTheFirstSlash)
 {
-    auto result = parseCddbQueryReply(http("200 rock 0c025803 Some Artist / Some Album\r\n"));
+    auto result = rip::parseCddbQueryReply(http("200 rock 0c025803 Some Artist / Some Album\r\n"));
     EXPECT_EQ(result.code, 200);
     ASSERT_EQ(result.matches.size(), 1u);
-    EXPECT_EQ(result.matches[0], (CddbMatch { "rock 0c025803 Some Artist / Some Album", "rock", "0c025803", "Some Artist", "Some Album" }));
+    EXPECT_EQ(result.matches[0], (rip::CddbMatch { "rock 0c025803 Some Artist / Some Album", "rock", "0c025803", "Some Artist", "Some Album" }));
 }
 
 TEST(CddbQueryReply, MatchLineSplitting)
@@ -62,20 +62,20 @@ TEST(CddbQueryReply, MatchLineSplitting)
         { "soundtrack\t7a0b9c11\tTabbed / Words", "soundtrack", "7a0b9c11", "Tabbed", "Words" },
     };
     for (auto const& c : cases) {
-        auto match = parseCddbMatchLine(c.line);
+        auto match = rip::parseCddbMatchLine(c.line);
         ASSERT_TRUE(match) << c.line;
         EXPECT_EQ(match->category, c.category) << c.line;
         EXPECT_EQ(match->discId, c.discId) << c.line;
         EXPECT_EQ(match->artist, c.artist) << c.line;
         EXPECT_EQ(match->discTitle, c.title) << c.line;
     }
-    EXPECT_FALSE(parseCddbMatchLine("rock"));
-    EXPECT_FALSE(parseCddbMatchLine("   "));
+    EXPECT_FALSE(rip::parseCddbMatchLine("rock"));
+    EXPECT_FALSE(rip::parseCddbMatchLine("   "));
 }
 
 TEST(CddbQueryReply, CloseMatchesUpToTheDotLineAndOtherCodesGiveNone)
 {
-    auto several = parseCddbQueryReply(http(
+    auto several = rip::parseCddbQueryReply(http(
         "211 Found inexact matches, list follows (until terminating `.')\r\n"
         "rock 0c025803 First / One\r\n"
         "\r\n"
@@ -89,21 +89,21 @@ TEST(CddbQueryReply, CloseMatchesUpToTheDotLineAndOtherCodesGiveNone)
     EXPECT_EQ(several.matches[2].artist, "Third");
     EXPECT_EQ(several.matches[2].discTitle, "Third");
 
-    auto unterminated = parseCddbQueryReply(http("211 close\nrock 1 A / B\nrock 2 C / D"));
+    auto unterminated = rip::parseCddbQueryReply(http("211 close\nrock 1 A / B\nrock 2 C / D"));
     EXPECT_EQ(unterminated.matches.size(), 2u);
 
     for (char const* reply : { "202 No match for disc ID 0c025803.\r\n", "403 Database entry is corrupt.\r\n",
              "210 Found exact matches\r\nrock 1 A / B\r\n.\r\n", "500 Command syntax error\r\n" }) {
-        auto none = parseCddbQueryReply(http(reply));
+        auto none = rip::parseCddbQueryReply(http(reply));
         EXPECT_TRUE(none.matches.empty()) << reply;
         EXPECT_NE(none.code, 0) << reply;
     }
-    EXPECT_TRUE(parseCddbQueryReply("200 rock 0c025803 Artist / Album").matches.empty());
+    EXPECT_TRUE(rip::parseCddbQueryReply("200 rock 0c025803 Artist / Album").matches.empty());
 }
 
 TEST(CddbReadReply, TitlesCommentsContinuedLinesAndTheDotLine)
 {
-    auto result = parseCddbReadReply(http(
+    auto result = rip::parseCddbReadReply(http(
         "210 rock 0c025803 CD database entry follows (until terminating `.')\r\n"
         "# xmcd\r\n"
         "#\r\n"
@@ -128,36 +128,36 @@ TEST(CddbReadReply, TitlesCommentsContinuedLinesAndTheDotLine)
     EXPECT_EQ(result.discTitle, "Some Artist / A Very Long Album Title That The Server Split Over Two Lines");
     // The blank before the split is kept: values join before they are trimmed. An empty title
     // names nothing.
-    EXPECT_EQ(result.titles, (std::vector<CddbTrackTitle> { { 0, "First Song" }, { 1, "Second Song" }, { 3, "Fourth Song" } }));
+    EXPECT_EQ(result.titles, (std::vector<rip::CddbTrackTitle> { { 0, "First Song" }, { 1, "Second Song" }, { 3, "Fourth Song" } }));
 }
 
 TEST(CddbReadReply, WithoutTheDotLineTheTextIsReadToItsEnd)
 {
-    auto result = parseCddbReadReply(http("210 rock 0c025803\nDTITLE=A / B\nTTITLE0=One\nTTITLE1=Tw"));
+    auto result = rip::parseCddbReadReply(http("210 rock 0c025803\nDTITLE=A / B\nTTITLE0=One\nTTITLE1=Tw"));
     EXPECT_EQ(result.discTitle, "A / B");
-    EXPECT_EQ(result.titles, (std::vector<CddbTrackTitle> { { 0, "One" }, { 1, "Tw" } }));
+    EXPECT_EQ(result.titles, (std::vector<rip::CddbTrackTitle> { { 0, "One" }, { 1, "Tw" } }));
 }
 
 TEST(CddbReadReply, OtherCodesAndOddTrackNumbersGiveNothing)
 {
-    EXPECT_TRUE(parseCddbReadReply(http("401 Specified CDDB entry not found.\r\nDTITLE=A / B\r\n")).discTitle.empty());
-    auto odd = parseCddbReadReply(http(
+    EXPECT_TRUE(rip::parseCddbReadReply(http("401 Specified CDDB entry not found.\r\nDTITLE=A / B\r\n")).discTitle.empty());
+    auto odd = rip::parseCddbReadReply(http(
         "210 rock 1\r\nTTITLE=no number\r\nTTITLE-1=negative\r\nTTITLE99=too far\r\nTTITLE123=far too far\r\n"
         "TTITLEx=letters\r\nTTITLE 7=blank\r\nTTITLE98=last track\r\nTTITLE05=leading zero\r\nDTITLE\r\n"));
-    EXPECT_EQ(odd.titles, (std::vector<CddbTrackTitle> { { 7, "blank" }, { 98, "last track" }, { 5, "leading zero" } }));
+    EXPECT_EQ(odd.titles, (std::vector<rip::CddbTrackTitle> { { 7, "blank" }, { 98, "last track" }, { 5, "leading zero" } }));
     EXPECT_TRUE(odd.discTitle.empty());
 }
 
 TEST(CddbReadReply, Latin1BecomesUtf8AndControlsAndEscapesAreCleaned)
 {
-    auto result = parseCddbReadReply(http(
+    auto result = rip::parseCddbReadReply(http(
         "210 misc 1\r\nDTITLE=Bj\xF6rk / Homog\xE9nic\r\nTTITLE0=J\xF3ga\x01\x7F\x85!\r\nTTITLE1=Back\\\\slash\\nand\\ttab\r\n"));
     EXPECT_EQ(result.discTitle, "Bj\xC3\xB6rk / Homog\xC3\xA9nic");
     ASSERT_EQ(result.titles.size(), 2u);
     EXPECT_EQ(result.titles[0].title, "J\xC3\xB3ga   !");
     EXPECT_EQ(result.titles[1].title, "Back\\slash and tab");
 
-    auto query = parseCddbQueryReply(http("200 misc 1 Mot\xF6rhead / Ace of Spades"));
+    auto query = rip::parseCddbQueryReply(http("200 misc 1 Mot\xF6rhead / Ace of Spades"));
     ASSERT_EQ(query.matches.size(), 1u);
     EXPECT_EQ(query.matches[0].artist, "Mot\xC3\xB6rhead");
 }
@@ -167,21 +167,21 @@ TEST(CddbText, Latin1CoversEveryByte)
     std::string all;
     for (int byte = 1; byte < 256; ++byte)
         all += static_cast<char>(byte);
-    std::string utf8 = latin1ToUtf8(all);
+    std::string utf8 = rip::latin1ToUtf8(all);
     EXPECT_EQ(utf8.size(), 127u + 2u * 128u);
     EXPECT_EQ(utf8.substr(utf8.size() - 2), "\xC3\xBF");
-    EXPECT_EQ(latin1ToUtf8("\xA0\xC0"), "\xC2\xA0\xC3\x80");
+    EXPECT_EQ(rip::latin1ToUtf8("\xA0\xC0"), "\xC2\xA0\xC3\x80");
 }
 
 TEST(CddbReadReply, LongTextsAreCutOnCharacterBoundaries)
 {
     std::string longTitle(300, '\xE9'); // 600 bytes once in UTF-8
     std::string longDisc(600, 'x');
-    auto result = parseCddbReadReply(http("210 misc 1\r\nDTITLE=" + longDisc + "\r\nDTITLE=" + longDisc + "\r\nTTITLE0=" + longTitle + "\r\n"));
+    auto result = rip::parseCddbReadReply(http("210 misc 1\r\nDTITLE=" + longDisc + "\r\nDTITLE=" + longDisc + "\r\nTTITLE0=" + longTitle + "\r\n"));
     EXPECT_EQ(result.discTitle.size(), 1023u);
     ASSERT_EQ(result.titles.size(), 1u);
     EXPECT_EQ(result.titles[0].title.size(), 254u); // 127 two-byte characters: 255 would split one
-    auto match = parseCddbMatchLine(std::string(150, 'c') + " " + std::string(40, 'd') + " " + latin1ToUtf8(longTitle));
+    auto match = rip::parseCddbMatchLine(std::string(150, 'c') + " " + std::string(40, 'd') + " " + rip::latin1ToUtf8(longTitle));
     ASSERT_TRUE(match);
     EXPECT_EQ(match->category.size(), 99u);
     EXPECT_EQ(match->discId.size(), 29u);
@@ -198,7 +198,7 @@ TEST(CddbReply, BinaryAndCutOffRepliesNeverBreakTheParsers)
         std::size_t size = std::uniform_int_distribution<std::size_t>(0, 3000)(random);
         for (std::size_t i = 0; i < size; ++i)
             bytes += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
-        auto read = parseCddbReadReply(bytes);
+        auto read = rip::parseCddbReadReply(bytes);
         for (auto const& title : read.titles) {
             EXPECT_LE(title.title.size(), 255u);
             EXPECT_GE(title.track, 0);
@@ -206,12 +206,12 @@ TEST(CddbReply, BinaryAndCutOffRepliesNeverBreakTheParsers)
             for (char c : title.title)
                 EXPECT_GE(static_cast<unsigned char>(c), 0x20);
         }
-        auto query = parseCddbQueryReply(bytes);
+        auto query = rip::parseCddbQueryReply(bytes);
         for (auto const& match : query.matches)
             EXPECT_FALSE(match.discId.empty());
     }
     for (std::size_t cut = 0; cut < prefix.size(); ++cut)
-        (void)parseCddbReadReply(prefix.substr(0, cut));
+        (void)rip::parseCddbReadReply(prefix.substr(0, cut));
 }
 
 }

@@ -136,9 +136,9 @@ int closedPort()
     return port;
 }
 
-CddbServer localCddbServer(int port)
+rip::CddbServer localCddbServer(int port)
 {
-    CddbServer server;
+    rip::CddbServer server;
     server.host = "127.0.0.1";
     server.port = port;
     server.script = "/~cddb/cddb.cgi";
@@ -147,9 +147,9 @@ CddbServer localCddbServer(int port)
     return server;
 }
 
-CddbNetLimits quickNetLimits()
+rip::CddbNetLimits quickNetLimits()
 {
-    CddbNetLimits limits;
+    rip::CddbNetLimits limits;
     limits.idleTimeout = std::chrono::milliseconds(3000);
     limits.cancelPoll = std::chrono::milliseconds(10);
     return limits;

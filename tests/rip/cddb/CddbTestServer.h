@@ -59,10 +59,10 @@ std::string httpReply(std::string const& cddbText);
 int closedPort();
 
 // The test server as a direct CDDB server: script "/~cddb/cddb.cgi", e-mail "me@example.org".
-CddbServer localCddbServer(int port);
+rip::CddbServer localCddbServer(int port);
 
 // Limits that keep a failing test short and make cancels quick.
-CddbNetLimits quickNetLimits();
+rip::CddbNetLimits quickNetLimits();
 
 // The request the client sends: request line, the three headers, a blank line, the command.
 std::string expectedRequest(std::string const& target, std::string const& command);

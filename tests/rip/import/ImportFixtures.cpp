@@ -47,10 +47,10 @@ std::vector<std::uint8_t> discSectors(std::vector<TrackSpec> const& tracks, std:
     return bytes;
 }
 
-class RecordingSystem::Channel final : public DeviceChannel {
+class RecordingSystem::Channel final : public scsi::DeviceChannel {
 public:
-    Channel(RecordingSystem& system, std::unique_ptr<DeviceChannel> inner) : m_system(system), m_inner(std::move(inner)) { }
-    Submission submit(ScsiRequest const& request) override
+    Channel(RecordingSystem& system, std::unique_ptr<scsi::DeviceChannel> inner) : m_system(system), m_inner(std::move(inner)) { }
+    scsi::Submission submit(scsi::ScsiRequest const& request) override
     {
         {
             std::lock_guard lock(m_system.m_mutex);
@@ -58,29 +58,29 @@ public:
         }
         return m_inner->submit(request);
     }
-    Result<ScsiAddress> address() override { return ScsiAddress { 1, 0, 0 }; }
+    Result<scsi::ScsiAddress> address() override { return scsi::ScsiAddress { 1, 0, 0 }; }
 
 private:
     RecordingSystem& m_system;
-    std::unique_ptr<DeviceChannel> m_inner;
+    std::unique_ptr<scsi::DeviceChannel> m_inner;
 };
 
 RecordingSystem::RecordingSystem(std::filesystem::path const& cue)
-    : m_drive(EmulatedDrive::create(reader("CD-ROM"), cue))
+    : m_drive(emulator::EmulatedDrive::create(reader("CD-ROM"), cue))
 {
 }
 
-Result<std::unique_ptr<DeviceChannel>> RecordingSystem::open(std::string const& path, Access)
+Result<std::unique_ptr<scsi::DeviceChannel>> RecordingSystem::open(std::string const& path, scsi::Access)
 {
     if (path != "/dev/sr0")
         return Error { ErrorKind::Device, path + " cannot be opened", -1 };
-    return std::unique_ptr<DeviceChannel>(std::make_unique<Channel>(*this, m_drive->connect()));
+    return std::unique_ptr<scsi::DeviceChannel>(std::make_unique<Channel>(*this, m_drive->connect()));
 }
 
-std::vector<Cdb> RecordingSystem::commands(std::uint8_t opcode) const
+std::vector<scsi::Cdb> RecordingSystem::commands(std::uint8_t opcode) const
 {
     std::lock_guard lock(m_mutex);
-    std::vector<Cdb> found;
+    std::vector<scsi::Cdb> found;
     for (auto const& cdb : m_commands) {
         if (cdb.opcode() == opcode)
             found.push_back(cdb);
@@ -102,13 +102,13 @@ std::vector<SectorRange> audioReads(RecordingSystem const& system)
     return reads;
 }
 
-std::unique_ptr<ImportState> openImport(std::shared_ptr<RecordingSystem> const& system, std::filesystem::path const& cacheFile, CacheUse cache)
+std::unique_ptr<rip::ImportState> openImport(std::shared_ptr<RecordingSystem> const& system, std::filesystem::path const& cacheFile, rip::CacheUse cache)
 {
-    Settings settings;
-    auto transport = openImportTransport(settings, DeviceEnvironment { system, nullptr });
+    core::Settings settings;
+    auto transport = rip::openImportTransport(settings, scsi::DeviceEnvironment { system, nullptr });
     if (!transport)
         return nullptr;
-    return std::make_unique<ImportState>(std::move(transport.value()), DiscInfoCache(cacheFile, cache));
+    return std::make_unique<rip::ImportState>(std::move(transport.value()), rip::DiscInfoCache(cacheFile, cache));
 }
 
 std::uint32_t le32(std::string const& bytes, std::size_t offset)

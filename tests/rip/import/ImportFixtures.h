@@ -32,23 +32,23 @@ std::vector<std::uint8_t> discSectors(std::vector<TrackSpec> const& tracks, std:
 
 // A machine with one CD drive, /dev/sr0, that is an emulated drive playing an image; it keeps
 // every command block the transport sends, so tests can see which sectors were read.
-class RecordingSystem final : public DeviceSystem {
+class RecordingSystem final : public scsi::DeviceSystem {
 public:
     explicit RecordingSystem(std::filesystem::path const& cue);
 
     std::vector<std::string> cdBlockDevices() override { return { "/dev/sr0" }; }
-    Result<std::vector<BusNode>> busNodes() override { return std::vector<BusNode> {}; }
-    Result<std::unique_ptr<DeviceChannel>> open(std::string const& path, Access access) override;
+    Result<std::vector<scsi::BusNode>> busNodes() override { return std::vector<scsi::BusNode> {}; }
+    Result<std::unique_ptr<scsi::DeviceChannel>> open(std::string const& path, scsi::Access access) override;
 
-    EmulatedDrive& drive() { return *m_drive; }
-    std::vector<Cdb> commands(std::uint8_t opcode) const;
+    emulator::EmulatedDrive& drive() { return *m_drive; }
+    std::vector<scsi::Cdb> commands(std::uint8_t opcode) const;
     void forget();
 
 private:
     class Channel;
-    std::shared_ptr<EmulatedDrive> m_drive;
+    std::shared_ptr<emulator::EmulatedDrive> m_drive;
     mutable std::mutex m_mutex;
-    std::vector<Cdb> m_commands;
+    std::vector<scsi::Cdb> m_commands;
 };
 
 // The reads of READ CD blocks as (start sector, sector count).
@@ -60,8 +60,8 @@ struct SectorRange {
 std::vector<SectorRange> audioReads(RecordingSystem const& system);
 
 // An import over the recording machine, with the cache in `cacheFile`.
-std::unique_ptr<ImportState> openImport(std::shared_ptr<RecordingSystem> const& system, std::filesystem::path const& cacheFile,
-    CacheUse cache = CacheUse::On);
+std::unique_ptr<rip::ImportState> openImport(std::shared_ptr<RecordingSystem> const& system, std::filesystem::path const& cacheFile,
+    rip::CacheUse cache = rip::CacheUse::On);
 
 // Little-endian fields of a file's bytes.
 std::uint32_t le32(std::string const& bytes, std::size_t offset);

@@ -19,11 +19,11 @@ struct Row {
     bool operator==(Row const&) const = default;
 };
 
-std::vector<Row> rowsOf(ImportState const& state)
+std::vector<Row> rowsOf(rip::ImportState const& state)
 {
     std::vector<Row> rows;
     for (auto const& track : state.tracks())
-        rows.push_back({ trackNumberText(track.row), state.names().rowTitles.at(static_cast<std::size_t>(track.row)), trackLengthText(track.sectors()) });
+        rows.push_back({ rip::trackNumberText(track.row), state.names().rowTitles.at(static_cast<std::size_t>(track.row)), rip::trackLengthText(track.sectors()) });
     return rows;
 }
 
@@ -66,7 +66,7 @@ TEST(ImportState, RowsTotalsAndIdsOfTheThreeTrackDisc)
 
     // Both disc ids come from the MSF table: 00:02:00, 03:22:00, 06:42:00, lead-out 10:02:00.
     EXPECT_EQ(state->cacheDiscId(), 0x094200u);
-    auto cddb = computeCddbDiscId(state->discToc());
+    auto cddb = rip::computeCddbDiscId(state->discToc());
     ASSERT_TRUE(cddb.ok());
     EXPECT_EQ(cddb->id, 0x0c025803u);
     EXPECT_EQ(system->commands(scsi::kReadToc).size(), 2u);
@@ -79,7 +79,7 @@ TEST(ImportState, CacheFillsTheRowsOnlyWhenSwitchedOnAndCddbReadsAreKept)
     auto cue = test::writeDisc(dir, "disc", { { 15000, false, true }, { 15000, false, true }, { 15000, false, true } });
     auto cacheFile = dir.write("Cdplayer.ini", "[94200]\nTitle=Greatest\n1=Second Song\n");
 
-    auto off = test::openImport(std::make_shared<RecordingSystem>(cue), cacheFile, CacheUse::Off);
+    auto off = test::openImport(std::make_shared<RecordingSystem>(cue), cacheFile, rip::CacheUse::Off);
     off->refresh();
     EXPECT_EQ(off->cacheDiscId(), 0x094200u) << "the id is computed with the cache off";
     EXPECT_EQ(off->names().rowTitles[1], "Track 02");
@@ -91,7 +91,7 @@ TEST(ImportState, CacheFillsTheRowsOnlyWhenSwitchedOnAndCddbReadsAreKept)
     EXPECT_EQ(on->names().rowTitles, (std::vector<std::string> { "Track 01", "Second Song", "Track 03" }));
     EXPECT_EQ(on->names().album, "Greatest");
 
-    ASSERT_TRUE(on->applyCddbRead(decideAfterRead({ 210, "Band / Record", { { 0, "Opening" } } })).ok());
+    ASSERT_TRUE(on->applyCddbRead(rip::decideAfterRead({ 210, "Band / Record", { { 0, "Opening" } } })).ok());
     EXPECT_EQ(on->names().artist, "Band");
     on->refresh();
     EXPECT_EQ(on->names().rowTitles, (std::vector<std::string> { "Opening", "Second Song", "Track 03" })) << "the read went to the cache";
@@ -115,7 +115,7 @@ TEST(ImportState, TablesOfContentsWithoutUsableTracksLeaveTheListEmpty)
     for (auto const& c : cases) {
         auto system = std::make_shared<RecordingSystem>(cue);
         auto state = test::openImport(system, dir / "Cdplayer.ini");
-        system->drive().planFault(Fault::replaceData(scsi::kReadToc, c.reply));
+        system->drive().planFault(emulator::Fault::replaceData(scsi::kReadToc, c.reply));
         state->refresh();
         EXPECT_TRUE(state->tracks().empty()) << c.what;
         EXPECT_NE(state->tocProblem(), "") << c.what;
@@ -160,8 +160,8 @@ TEST(ImportState, DataTracksAreListedButNotExtracted)
     auto state = test::openImport(system, dir / "Cdplayer.ini");
     state->refresh();
     ASSERT_EQ(state->tracks().size(), 3u);
-    EXPECT_EQ(state->tracks()[0].content, TrackContent::Data);
-    EXPECT_EQ(state->tracks()[1].content, TrackContent::Audio);
+    EXPECT_EQ(state->tracks()[0].content, disc::TrackContent::Data);
+    EXPECT_EQ(state->tracks()[1].content, disc::TrackContent::Audio);
     // The cache id leaves the data track out: 00:02:30 (0x021E) and 00:02:50 (0x0232).
     EXPECT_EQ(state->cacheDiscId(), 0x0232u + 0x021Eu + 0u);
 
@@ -180,7 +180,7 @@ TEST(ImportState, DataTracksAreListedButNotExtracted)
     EXPECT_EQ(plan->jobs[0].row, 1);
     EXPECT_EQ(plan->jobs[0].warmUpFloor, 30) << "the warm-up stays out of the data track";
     EXPECT_EQ(plan->jobs[1].warmUpFloor, 30);
-    EXPECT_EQ(plan->jobs[1].title.size(), kImportTextLimit);
+    EXPECT_EQ(plan->jobs[1].title.size(), rip::kImportTextLimit);
     EXPECT_EQ(system->commands(scsi::kStartStopUnit).size(), 2u) << "each Extract stops audio play first";
 
     for (int row = 0; row < 3; ++row)
@@ -199,14 +199,14 @@ TEST(ImportState, PlayStopAndEjectSendTheirCommands)
     state->play({ 0, 1 });
     auto plays = system->commands(scsi::kPlayAudio12);
     ASSERT_EQ(plays.size(), 2u);
-    EXPECT_EQ(plays[1], playAudioCdb(100, 4500)) << "the last selected row is the one that plays";
+    EXPECT_EQ(plays[1], scsi::playAudioCdb(100, 4500)) << "the last selected row is the one that plays";
     state->stop();
     state->eject();
     auto stops = system->commands(scsi::kStartStopUnit);
     ASSERT_EQ(stops.size(), 2u);
-    EXPECT_EQ(stops[0], stopCdb());
-    EXPECT_EQ(stops[1], ejectCdb());
-    EXPECT_EQ(system->drive().tray(), TrayState::Open);
+    EXPECT_EQ(stops[0], scsi::stopCdb());
+    EXPECT_EQ(stops[1], scsi::ejectCdb());
+    EXPECT_EQ(system->drive().tray(), emulator::TrayState::Open);
 }
 
 TEST(ImportState, ClosingCancelsAndWaitsForTheWorker)

@@ -18,28 +18,28 @@ using test::SectorRange;
 using test::TempDir;
 using test::TrackSpec;
 
-struct FixedFreeSpace final : FreeSpaceProbe {
+struct FixedFreeSpace final : rip::FreeSpaceProbe {
     std::optional<std::uint64_t> bytes;
     explicit FixedFreeSpace(std::optional<std::uint64_t> available = std::nullopt) : bytes(available) { }
     std::optional<std::uint64_t> availableBytes(std::filesystem::path const&) const override { return bytes; }
 };
 
-struct RecordedEvents final : ExtractionEvents {
+struct RecordedEvents final : rip::ExtractionEvents {
     std::vector<std::string> tracks;
-    std::vector<ExtractionProgress> progressed;
-    std::vector<ExtractedFile> files;
-    std::optional<ExtractionResult> finishedWith;
+    std::vector<rip::ExtractionProgress> progressed;
+    std::vector<rip::ExtractedFile> files;
+    std::optional<rip::ExtractionResult> finishedWith;
     std::function<void()> onProgress;
 
     void currentTrack(std::string const& title) override { tracks.push_back(title); }
-    void progress(ExtractionProgress const& progress) override
+    void progress(rip::ExtractionProgress const& progress) override
     {
         progressed.push_back(progress);
         if (onProgress)
             onProgress();
     }
-    void fileExtracted(ExtractedFile const& file) override { files.push_back(file); }
-    void finished(ExtractionResult const& result) override { finishedWith = result; }
+    void fileExtracted(rip::ExtractedFile const& file) override { files.push_back(file); }
+    void finished(rip::ExtractionResult const& result) override { finishedWith = result; }
 };
 
 // A disc in the drive with every track ticked (or the rows given), ready to extract.
@@ -47,7 +47,7 @@ struct Rig {
     TempDir dir;
     std::vector<TrackSpec> tracks;
     std::shared_ptr<RecordingSystem> system;
-    std::unique_ptr<ImportState> state;
+    std::unique_ptr<rip::ImportState> state;
     RecordedEvents events;
 
     explicit Rig(std::vector<TrackSpec> specs, std::vector<int> rows = {})
@@ -67,13 +67,13 @@ struct Rig {
     std::filesystem::path tempDir() const { return dir / "rips"; }
     std::filesystem::path folder() const { return tempDir() / "DISC#3A2F10"; }
 
-    ExtractionResult extract(FreeSpaceProbe const& space = FixedFreeSpace {}, std::string tempDirText = {})
+    rip::ExtractionResult extract(rip::FreeSpaceProbe const& space = FixedFreeSpace {}, std::string tempDirText = {})
     {
         auto plan = state->prepareExtraction();
         EXPECT_TRUE(plan.ok());
         system->forget();
-        ExtractionSettings settings { tempDirText.empty() ? tempDir().string() + "/" : tempDirText, "_", 0x3a2f10 };
-        TrackExtraction job(plan->jobs, state->transport(), settings, events, space);
+        rip::ExtractionSettings settings { tempDirText.empty() ? tempDir().string() + "/" : tempDirText, "_", 0x3a2f10 };
+        rip::TrackExtraction job(plan->jobs, state->transport(), settings, events, space);
         return job.run();
     }
 
@@ -105,20 +105,20 @@ TEST(TrackExtraction, WarmUpReadsHeaderAndAudioOfEachTrack)
 {
     // Tracks at 0, 5, 30 and 15000; the last one is 23 sectors long.
     Rig rig({ { 5 }, { 25 }, { 14970, false, true }, { 23 } }, { 1, 3 });
-    ASSERT_TRUE(rig.state->applyCddbRead(decideAfterRead({ 210, "Band / Record", { { 1, "AC/DC: Live?" } } })).ok());
+    ASSERT_TRUE(rig.state->applyCddbRead(rip::decideAfterRead({ 210, "Band / Record", { { 1, "AC/DC: Live?" } } })).ok());
     auto result = rig.extract();
-    ASSERT_EQ(result.outcome, ExtractionOutcome::Done) << result.message << result.detail;
+    ASSERT_EQ(result.outcome, rip::ExtractionOutcome::Done) << result.message << result.detail;
 
     EXPECT_EQ(test::audioReads(*rig.system), (std::vector<SectorRange> { { 0, 10 }, { 5, 10 }, { 15, 10 }, { 25, 5 },
                                                   { 14990, 10 }, { 15000, 10 }, { 15010, 10 }, { 15020, 3 } }));
 
     auto first = rig.folder() / "AC_DC_ Live_.wav";
     auto last = rig.folder() / "Track 04.wav";
-    EXPECT_EQ(result.files, (std::vector<ExtractedFile> { { first, "Band", "Record" }, { last, "Band", "Record" } }));
+    EXPECT_EQ(result.files, (std::vector<rip::ExtractedFile> { { first, "Band", "Record" }, { last, "Band", "Record" } }));
     EXPECT_EQ(rig.events.files, result.files);
     EXPECT_EQ(rig.events.tracks, (std::vector<std::string> { "AC/DC: Live?", "Track 04" }));
     ASSERT_TRUE(rig.events.finishedWith);
-    EXPECT_EQ(rig.events.finishedWith->outcome, ExtractionOutcome::Done);
+    EXPECT_EQ(rig.events.finishedWith->outcome, rip::ExtractionOutcome::Done);
 
     auto bytes = test::readFile(last);
     ASSERT_EQ(bytes.size(), 44u + 54096u);
@@ -148,7 +148,7 @@ TEST(TrackExtraction, WarmUpStaysOutOfAPrecedingDataTrack)
 {
     Rig rig({ { 30, true }, { 20 } }, { 1 });
     auto result = rig.extract();
-    ASSERT_EQ(result.outcome, ExtractionOutcome::Done) << result.message << result.detail;
+    ASSERT_EQ(result.outcome, rip::ExtractionOutcome::Done) << result.message << result.detail;
     EXPECT_EQ(test::audioReads(*rig.system), (std::vector<SectorRange> { { 30, 10 }, { 30, 10 }, { 40, 10 } }));
     EXPECT_TRUE(test::readFile(result.files.at(0).path).substr(44) == rig.sectors(30, 20));
 }
@@ -158,9 +158,9 @@ TEST(TrackExtraction, CancelDuringTheSecondTrackKeepsTheFirstFile)
     Rig rig({ { 30 }, { 30 } }, {});
     auto plan = rig.state->prepareExtraction();
     ASSERT_TRUE(plan.ok());
-    ExtractionSettings settings { rig.tempDir().string(), "_", 0x3a2f10 };
+    rip::ExtractionSettings settings { rig.tempDir().string(), "_", 0x3a2f10 };
     FixedFreeSpace space;
-    TrackExtraction job(plan->jobs, rig.state->transport(), settings, rig.events, space);
+    rip::TrackExtraction job(plan->jobs, rig.state->transport(), settings, rig.events, space);
     rig.events.onProgress = [&] {
         if (rig.events.tracks.size() == 2)
             job.cancel();
@@ -168,7 +168,7 @@ TEST(TrackExtraction, CancelDuringTheSecondTrackKeepsTheFirstFile)
     job.start();
     ASSERT_TRUE(job.waitFinished(std::chrono::seconds(20)));
 
-    EXPECT_EQ(job.result().outcome, ExtractionOutcome::Cancelled);
+    EXPECT_EQ(job.result().outcome, rip::ExtractionOutcome::Cancelled);
     EXPECT_FALSE(rig.events.finishedWith) << "a cancel ends without a message";
     ASSERT_EQ(rig.events.files.size(), 1u);
     auto first = test::readFile(rig.folder() / "Track 01.wav");
@@ -182,9 +182,9 @@ TEST(TrackExtraction, FailuresEndWithTheirMessageAndLeaveNoFileLooksComplete)
     Rig midway({ { 30 }, { 30 } }, {});
     // Reads: warm-up and 3 reads of track 1, warm-up and the first read of track 2, then the
     // second read of track 2 fails on every one of the 5 attempts.
-    midway.system->drive().planFault(Fault::failedTransfer(scsi::kReadCd, 7, 5));
+    midway.system->drive().planFault(emulator::Fault::failedTransfer(scsi::kReadCd, 7, 5));
     auto result = midway.extract();
-    EXPECT_EQ(result.outcome, ExtractionOutcome::Failed);
+    EXPECT_EQ(result.outcome, rip::ExtractionOutcome::Failed);
     EXPECT_EQ(result.message, "Error while ripping CD audio");
     EXPECT_NE(result.detail.find("Reading 10 sectors from sector 40 failed"), std::string::npos) << result.detail;
     ASSERT_TRUE(midway.events.finishedWith);
@@ -195,7 +195,7 @@ TEST(TrackExtraction, FailuresEndWithTheirMessageAndLeaveNoFileLooksComplete)
     expectZeroSizeHeader(midway.folder() / "Track 02.wav", 10 * 2352);
 
     Rig warmUp({ { 30 } }, {});
-    warmUp.system->drive().planFault(Fault::failedTransfer(scsi::kReadCd, 1, 5));
+    warmUp.system->drive().planFault(emulator::Fault::failedTransfer(scsi::kReadCd, 1, 5));
     result = warmUp.extract();
     EXPECT_EQ(result.message, "Error while ripping CD audio");
     EXPECT_TRUE(result.files.empty());
@@ -213,7 +213,7 @@ TEST(TrackExtraction, FailuresEndWithTheirMessageAndLeaveNoFileLooksComplete)
     EXPECT_EQ(result.message, "Disc space is not enough for writing the temp wave files in driver /:");
     EXPECT_TRUE(test::audioReads(*full.system).empty());
     EXPECT_FALSE(std::filesystem::exists(full.tempDir()));
-    EXPECT_EQ(full.extract(FixedFreeSpace { 60 * 2352 + 1 }).outcome, ExtractionOutcome::Done);
+    EXPECT_EQ(full.extract(FixedFreeSpace { 60 * 2352 + 1 }).outcome, rip::ExtractionOutcome::Done);
 }
 
 TEST(TrackExtraction, FreeSpaceRule)
@@ -233,11 +233,11 @@ TEST(TrackExtraction, FreeSpaceRule)
              { 5 * gib, 4 * gib - 1, "rips/", "Disc space is not enough for writing the temp wave files in driver r:" },
              { 1, 0, "", "Disc space is not enough for writing the temp wave files in driver /:" },
          }) {
-        auto status = checkFreeSpace(c.needed, c.available, c.tempDir);
+        auto status = rip::checkFreeSpace(c.needed, c.available, c.tempDir);
         EXPECT_EQ(status.ok() ? std::string() : status.error().text, c.failure) << c.needed;
     }
     TempDir dir;
-    auto here = StatvfsFreeSpace().availableBytes(dir / "not" / "yet" / "made");
+    auto here = rip::StatvfsFreeSpace().availableBytes(dir / "not" / "yet" / "made");
     ASSERT_TRUE(here.has_value()) << "a folder still to be made is measured on its nearest parent";
     EXPECT_GT(*here, 0u);
 }
@@ -257,7 +257,7 @@ TEST(TrackExtraction, NoTitleWritesOutsideTheDiscFolder)
     std::filesystem::create_symlink(victim, rig.folder() / "Same.wav");
 
     auto result = rig.extract();
-    ASSERT_EQ(result.outcome, ExtractionOutcome::Done) << result.message << result.detail;
+    ASSERT_EQ(result.outcome, rip::ExtractionOutcome::Done) << result.message << result.detail;
     std::string longName;
     for (int i = 0; i < 100; ++i)
         longName += "\xC3\xA9";
@@ -287,14 +287,14 @@ TEST(TrackFileNames, CleaningAndUniqueNames)
              { "...", "_", "" },
              { "Tab\there", "_", "Tab_here" },
          }) {
-        EXPECT_EQ(cleanFileTitle(c.title, c.replacement), c.name) << c.title;
+        EXPECT_EQ(rip::cleanFileTitle(c.title, c.replacement), c.name) << c.title;
     }
     std::string odd = "a";
     for (int i = 0; i < 150; ++i)
         odd += "\xC3\xA9";
-    EXPECT_EQ(cleanFileTitle(odd, "_").size(), 199u) << "cut before a character that does not fit";
+    EXPECT_EQ(rip::cleanFileTitle(odd, "_").size(), 199u) << "cut before a character that does not fit";
 
-    TrackFileNames names("_");
+    rip::TrackFileNames names("_");
     EXPECT_EQ(names.nameFor("Song", 0), "Song");
     EXPECT_EQ(names.nameFor("SONG", 1), "SONG (2)");
     EXPECT_EQ(names.nameFor("Song?", 2), "Song_");
@@ -302,22 +302,22 @@ TEST(TrackFileNames, CleaningAndUniqueNames)
     EXPECT_EQ(names.nameFor("..", 4), "Track 05");
     EXPECT_EQ(names.nameFor("Track 05", 5), "Track 05 (2)");
 
-    EXPECT_EQ(discFolder("/home/u/rips/", 0x3a2f10), "/home/u/rips/DISC#3A2F10/");
-    EXPECT_EQ(discFolder("/home/u/rips///", 0), "/home/u/rips/DISC#0/");
-    EXPECT_EQ(discFolder("rips", 0xabc), "rips/DISC#ABC/");
+    EXPECT_EQ(rip::discFolder("/home/u/rips/", 0x3a2f10), "/home/u/rips/DISC#3A2F10/");
+    EXPECT_EQ(rip::discFolder("/home/u/rips///", 0), "/home/u/rips/DISC#0/");
+    EXPECT_EQ(rip::discFolder("rips", 0xabc), "rips/DISC#ABC/");
 }
 
 TEST(ExtractionProgress, PermilleEstimateAndTexts)
 {
-    EXPECT_EQ(extractionProgress(0, 48, 10), (ExtractionProgress { 0, 10, std::nullopt }));
-    EXPECT_EQ(extractionProgress(10, 48, 500), (ExtractionProgress { 208, 500, 2403 }));
-    EXPECT_EQ(extractionProgress(48, 48, 3000), (ExtractionProgress { 1000, 3000, 3000 }));
+    EXPECT_EQ(rip::extractionProgress(0, 48, 10), (rip::ExtractionProgress { 0, 10, std::nullopt }));
+    EXPECT_EQ(rip::extractionProgress(10, 48, 500), (rip::ExtractionProgress { 208, 500, 2403 }));
+    EXPECT_EQ(rip::extractionProgress(48, 48, 3000), (rip::ExtractionProgress { 1000, 3000, 3000 }));
 
-    auto start = progressTexts({ 0, 0, std::nullopt });
+    auto start = rip::progressTexts({ 0, 0, std::nullopt });
     EXPECT_EQ(start.elapsed, "00:00");
     EXPECT_EQ(start.estimated, "00:00");
     EXPECT_EQ(start.percent, "0.0%");
-    auto later = progressTexts({ 505, 3725000, 7376237 });
+    auto later = rip::progressTexts({ 505, 3725000, 7376237 });
     EXPECT_EQ(later.elapsed, "62:05") << "minutes are not wrapped into hours";
     EXPECT_EQ(later.estimated, "122:56");
     EXPECT_EQ(later.percent, "50.5%");

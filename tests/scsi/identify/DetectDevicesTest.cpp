@@ -13,7 +13,7 @@ namespace {
 struct Machine {
     TempDir dir;
     std::shared_ptr<FakeDeviceSystem> system = std::make_shared<FakeDeviceSystem>();
-    DeviceEnvironment environment() const { return { system, nullptr }; }
+    scsi::DeviceEnvironment environment() const { return { system, nullptr }; }
     std::filesystem::path deviceFile() const { return dir / "device.txt"; }
 };
 
@@ -26,24 +26,24 @@ TEST(DetectDevices, RecorderFiveWithTwoWritersSelectsWriterZero)
     machine.system->add("/dev/sr1", writer("CRW1232"), { 1, 0, 0 });
     machine.system->add("/dev/sr2", writer("CDRW-4424"), { 1, 1, 0 });
     machine.dir.write("device.txt", "[Language]\nLangID=ENU\n[Device 3]\nVendor=OLD\nProduct=OLD\nRevision=1\n");
-    Settings settings;
+    core::Settings settings;
     settings.recorder = 5;
     settings.driver = 7;
 
-    auto detection = detectDevices(settings, machine.environment(), machine.deviceFile());
+    auto detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     ASSERT_TRUE(detection.succeeded()) << (detection.messages.empty() ? "" : detection.messages[0]);
     EXPECT_EQ(settings.recorder, 0);
     EXPECT_EQ(settings.driver, 0);
     EXPECT_EQ(detection.transport->selectedDevice()->path, "/dev/sr1");
     EXPECT_EQ(detection.deviceList, (std::vector<std::string> { "WRITER  CRW1232         (1:0:0)", "WRITER  CDRW-4424       (1:1:0)" }));
-    EXPECT_EQ(detection.driver->kind, RecorderDriverKind::Mmc);
+    EXPECT_EQ(detection.driver->kind, scsi::RecorderDriverKind::Mmc);
     EXPECT_TRUE(detection.driver->cdTextCapable);
     EXPECT_EQ(detection.statusDevice, "Device: WRITER    CRW1232         ");
     EXPECT_EQ(detection.statusTotals, "Total Tracks:0  Total Length: 00:00");
     EXPECT_TRUE(detection.messages.empty());
     ASSERT_TRUE(detection.reportWritten);
 
-    auto report = IniFile::load(machine.deviceFile());
+    auto report = core::IniFile::load(machine.deviceFile());
     ASSERT_TRUE(report.ok());
     EXPECT_EQ(report->get("Language", "LangID"), "ENU");
     // The texts are written as the device returned them; an ini reader trims them.
@@ -61,28 +61,28 @@ TEST(DetectDevices, SecondWriterWithRawDriverChoice)
     Machine machine;
     machine.system->add("/dev/sr0", writer("CRW1232"));
     machine.system->add("/dev/sr1", writer("CDRW-4424"));
-    Settings settings;
+    core::Settings settings;
     settings.recorder = 1;
     settings.driver = 0;
-    auto detection = detectDevices(settings, machine.environment(), machine.deviceFile());
+    auto detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     ASSERT_TRUE(detection.succeeded());
-    EXPECT_EQ(detection.driver->kind, RecorderDriverKind::Raw);
+    EXPECT_EQ(detection.driver->kind, scsi::RecorderDriverKind::Raw);
     EXPECT_EQ(detection.transport->selectedDevice()->path, "/dev/sr1");
 
     settings.driver = 1;
     detection = {};
-    detection = detectDevices(settings, machine.environment(), machine.deviceFile());
-    EXPECT_EQ(detection.driver->kind, RecorderDriverKind::Mmc);
-    EXPECT_EQ(IniFile::load(machine.deviceFile())->get("Current", "Driver"), "2");
+    detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
+    EXPECT_EQ(detection.driver->kind, scsi::RecorderDriverKind::Mmc);
+    EXPECT_EQ(core::IniFile::load(machine.deviceFile())->get("Current", "Driver"), "2");
 }
 
 TEST(DetectDevices, NoWriterFailsWithTheStatusTexts)
 {
     Machine machine;
     machine.system->add("/dev/sr0", reader("DVD-ROM"));
-    Settings settings;
+    core::Settings settings;
     settings.recorder = -3;
-    auto detection = detectDevices(settings, machine.environment(), machine.deviceFile());
+    auto detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     EXPECT_FALSE(detection.succeeded());
     EXPECT_EQ(settings.recorder, 0);
     EXPECT_EQ(detection.statusDevice, "No CD-Writer is Found");
@@ -91,14 +91,14 @@ TEST(DetectDevices, NoWriterFailsWithTheStatusTexts)
 
     // The sg back end says why in a message as well.
     settings.useAspiManager = 1;
-    detection = detectDevices(settings, machine.environment(), machine.deviceFile());
+    detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     EXPECT_FALSE(detection.succeeded());
     EXPECT_EQ(detection.messages, (std::vector<std::string> { "No CD-Writer is found  in this machine." }));
     machine.system->noGenericDriver = true;
-    detection = detectDevices(settings, machine.environment(), machine.deviceFile());
+    detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     EXPECT_EQ(detection.messages, (std::vector<std::string> { "The ASPI manager has not been correctly setup. Please setup  it first." }));
 
-    detection = detectDevices(settings, { nullptr, nullptr }, machine.deviceFile());
+    detection = scsi::detectDevices(settings, { nullptr, nullptr }, machine.deviceFile());
     EXPECT_EQ(detection.messages, (std::vector<std::string> { "Error while new SCSIDriver98" }));
 }
 

@@ -12,9 +12,9 @@ using namespace zd;
 TEST(SgIo, HeaderCarriesBlockBufferSenseAndTimeout)
 {
     std::vector<std::uint8_t> buffer(804);
-    auto request = ScsiRequest::reading(readTocCdb(TocAddressing::Msf), buffer);
-    SgIoCommand command;
-    prepareSgIo(command, request);
+    auto request = scsi::ScsiRequest::reading(scsi::readTocCdb(scsi::TocAddressing::Msf), buffer);
+    scsi::SgIoCommand command;
+    scsi::prepareSgIo(command, request);
     auto const& h = command.header;
     EXPECT_EQ(h.interface_id, 'S');
     EXPECT_EQ(h.dxfer_direction, SG_DXFER_FROM_DEV);
@@ -30,12 +30,12 @@ TEST(SgIo, HeaderCarriesBlockBufferSenseAndTimeout)
     EXPECT_EQ(h.iovec_count, 0);
 
     std::vector<std::uint8_t> const data(16, 0xAB);
-    prepareSgIo(command, ScsiRequest::writing(Cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0 }, data));
+    scsi::prepareSgIo(command, scsi::ScsiRequest::writing(scsi::Cdb { 0x2A, 0, 0, 0, 0, 0, 0, 0, 1, 0 }, data));
     EXPECT_EQ(h.dxfer_direction, SG_DXFER_TO_DEV);
     EXPECT_EQ(h.dxferp, data.data());
     EXPECT_EQ(h.dxfer_len, 16u);
 
-    prepareSgIo(command, ScsiRequest(ejectCdb()));
+    scsi::prepareSgIo(command, scsi::ScsiRequest(scsi::ejectCdb()));
     EXPECT_EQ(h.dxfer_direction, SG_DXFER_NONE);
     EXPECT_EQ(h.dxfer_len, 0u);
     EXPECT_EQ(h.cmd_len, 6);
@@ -44,21 +44,21 @@ TEST(SgIo, HeaderCarriesBlockBufferSenseAndTimeout)
 TEST(SgIo, OutcomesOfTheSystemAndTheDevice)
 {
     std::vector<std::uint8_t> buffer(100);
-    SgIoCommand command;
-    prepareSgIo(command, ScsiRequest::reading(inquiryCdb(), buffer));
+    scsi::SgIoCommand command;
+    scsi::prepareSgIo(command, scsi::ScsiRequest::reading(scsi::inquiryCdb(), buffer));
 
-    auto failed = interpretSgIo(command, -1, ENODEV);
+    auto failed = scsi::interpretSgIo(command, -1, ENODEV);
     EXPECT_FALSE(failed.delivered);
     EXPECT_EQ(failed.failure, "the device is gone (No such device)");
 
     command.header.host_status = 0x03; // the midlayer's time-out
-    auto timedOut = interpretSgIo(command, 0, 0);
+    auto timedOut = scsi::interpretSgIo(command, 0, 0);
     EXPECT_FALSE(timedOut.delivered);
     EXPECT_EQ(timedOut.failure, "the device did not finish the command within 1000 seconds");
 
     command.header.host_status = 0;
     command.header.resid = 64;
-    auto good = interpretSgIo(command, 0, 0);
+    auto good = scsi::interpretSgIo(command, 0, 0);
     EXPECT_TRUE(good.delivered);
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.transferred, 36u);
@@ -67,7 +67,7 @@ TEST(SgIo, OutcomesOfTheSystemAndTheDevice)
     command.header.driver_status = 0x08; // sense available
     command.header.sb_len_wr = 14;
     command.sense = { 0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24, 0 };
-    auto check = interpretSgIo(command, 0, 0);
+    auto check = scsi::interpretSgIo(command, 0, 0);
     EXPECT_TRUE(check.delivered);
     EXPECT_EQ(check.status, 2);
     EXPECT_EQ(check.sense.key, 5);
@@ -76,15 +76,15 @@ TEST(SgIo, OutcomesOfTheSystemAndTheDevice)
 
 TEST(LinuxDeviceSystem, NodesInNumberOrderAndAddressesFromSysfs)
 {
-    EXPECT_EQ(deviceNumber("sr10", "sr"), 10);
-    EXPECT_EQ(deviceNumber("sr", "sr"), -1);
-    EXPECT_EQ(deviceNumber("sra", "sr"), -1);
-    EXPECT_EQ(deviceNumber("sg1", "sr"), -1);
+    EXPECT_EQ(scsi::deviceNumber("sr10", "sr"), 10);
+    EXPECT_EQ(scsi::deviceNumber("sr", "sr"), -1);
+    EXPECT_EQ(scsi::deviceNumber("sra", "sr"), -1);
+    EXPECT_EQ(scsi::deviceNumber("sg1", "sr"), -1);
 
     test::TempDir dir;
     for (char const* name : { "sr10", "sr2", "sr0", "srx", "sg0", "sg1", "sda" })
         dir.write(std::string("dev/") + name, "");
-    LinuxDeviceSystem system(dir / "dev", dir / "class");
+    scsi::LinuxDeviceSystem system(dir / "dev", dir / "class");
     auto blocks = system.cdBlockDevices();
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[0], (dir / "dev" / "sr0").string());
@@ -102,16 +102,16 @@ TEST(LinuxDeviceSystem, NodesInNumberOrderAndAddressesFromSysfs)
     ASSERT_TRUE(nodes.ok());
     ASSERT_EQ(nodes->size(), 2u);
     EXPECT_EQ((*nodes)[1].path, (dir / "dev" / "sg1").string());
-    EXPECT_EQ((*nodes)[1].address, (ScsiAddress { 3, 1, 0 }));
+    EXPECT_EQ((*nodes)[1].address, (scsi::ScsiAddress { 3, 1, 0 }));
     EXPECT_EQ((*nodes)[1].deviceType, 5);
     EXPECT_EQ((*nodes)[0].deviceType, 0);
 
-    LinuxDeviceSystem bare(dir / "nothing", dir / "nothing");
+    scsi::LinuxDeviceSystem bare(dir / "nothing", dir / "nothing");
     auto missing = bare.busNodes();
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, ErrorKind::Unsupported);
 
-    auto opened = system.open((dir / "dev" / "sr7").string(), Access::ReadOnly);
+    auto opened = system.open((dir / "dev" / "sr7").string(), scsi::Access::ReadOnly);
     ASSERT_FALSE(opened.ok());
     EXPECT_NE(opened.error().text.find("sr7 cannot be opened: No such file or directory"), std::string::npos);
 }

@@ -12,12 +12,12 @@ namespace {
 constexpr std::uint8_t kReadCd = 0xBE;
 constexpr std::uint8_t kInquiry = 0x12;
 
-std::unique_ptr<SCSIDriver98> passThrough(std::shared_ptr<FakeDeviceSystem> system, int retryTimes = 5, std::shared_ptr<InProcessDevice> emulated = nullptr)
+std::unique_ptr<scsi::SCSIDriver98> passThrough(std::shared_ptr<FakeDeviceSystem> system, int retryTimes = 5, std::shared_ptr<scsi::InProcessDevice> emulated = nullptr)
 {
-    return std::make_unique<PassThroughTransport>(std::move(system), std::move(emulated), TransportOptions { retryTimes, 0 });
+    return std::make_unique<scsi::PassThroughTransport>(std::move(system), std::move(emulated), scsi::TransportOptions { retryTimes, 0 });
 }
 
-std::vector<std::string> products(std::vector<DeviceRecord> const& list)
+std::vector<std::string> products(std::vector<scsi::DeviceRecord> const& list)
 {
     std::vector<std::string> names;
     for (auto const& device : list)
@@ -35,7 +35,7 @@ struct TwoDrives {
         system->add("/dev/sr1", writer("CD-RW CRX175E   "), { 1, 0, 0 });
         EXPECT_TRUE(system->nodes[1].drive->insertDisc(writeImage(dir, "disc", { 300, 200 })));
     }
-    EmulatedDrive& writerDrive() { return *system->nodes[1].drive; }
+    emulator::EmulatedDrive& writerDrive() { return *system->nodes[1].drive; }
 };
 
 }
@@ -44,19 +44,19 @@ TEST(PassThroughTransport, TwoDrivesOneWriterAndTheWriterIndex)
 {
     TwoDrives machine;
     auto transport = passThrough(machine.system);
-    ASSERT_TRUE(transport->open(1, DeviceList::WritersOnly));
+    ASSERT_TRUE(transport->open(1, scsi::DeviceList::WritersOnly));
     EXPECT_EQ(products(transport->allDevices()), (std::vector<std::string> { "DVD-ROM DRIVE   ", "CD-RW CRX175E   " }));
     EXPECT_EQ(products(transport->writers()), (std::vector<std::string> { "CD-RW CRX175E   " }));
     // Index 1 does not exist among the writers: writer 0 is selected.
     EXPECT_EQ(transport->selectedIndex(), 0);
     EXPECT_EQ(transport->selectedDevice()->path, "/dev/sr1");
-    EXPECT_EQ(transport->selectedDevice()->address, (ScsiAddress { 1, 0, 0 }));
-    EXPECT_EQ(displayName(*transport->selectedDevice()), "WRITER  CD-RW CRX175E   (1:0:0)");
+    EXPECT_EQ(transport->selectedDevice()->address, (scsi::ScsiAddress { 1, 0, 0 }));
+    EXPECT_EQ(scsi::displayName(*transport->selectedDevice()), "WRITER  CD-RW CRX175E   (1:0:0)");
     EXPECT_EQ(transport->selectedDevice()->revision, "2.00");
 
-    ASSERT_TRUE(transport->open(1, DeviceList::All));
+    ASSERT_TRUE(transport->open(1, scsi::DeviceList::All));
     EXPECT_EQ(transport->selectedDevice()->path, "/dev/sr1");
-    EXPECT_TRUE(transport->readTocReply(TocAddressing::Lba).ok());
+    EXPECT_TRUE(transport->readTocReply(scsi::TocAddressing::Lba).ok());
 }
 
 TEST(PassThroughTransport, NineDrivesProbeOnlyEight)
@@ -65,9 +65,9 @@ TEST(PassThroughTransport, NineDrivesProbeOnlyEight)
     for (int i = 0; i < 9; ++i)
         system->add("/dev/sr" + std::to_string(i), reader("DRIVE " + std::to_string(i)), { i, 0, 0 });
     auto transport = passThrough(system);
-    ASSERT_TRUE(transport->open(0, DeviceList::All));
+    ASSERT_TRUE(transport->open(0, scsi::DeviceList::All));
     EXPECT_EQ(transport->allDevices().size(), 8u);
-    EXPECT_EQ(system->nodes[8].drive->commandCount(kInquiry), 0) << "the ninth drive is never asked";
+    EXPECT_EQ(system->nodes[8].drive->commandCount(scsi::kInquiry), 0) << "the ninth drive is never asked";
     for (auto const& open : system->opens)
         EXPECT_EQ(open.find("/dev/sr8"), std::string::npos);
 }
@@ -78,54 +78,54 @@ TEST(PassThroughTransport, ReadOnlyNodesAreListedAndUsedVanishedOnesSkipped)
     machine.system->nodes[1].readWriteRefused = true;
     machine.system->add("/dev/sr2", writer("GONE")).vanished = true;
     auto transport = passThrough(machine.system);
-    ASSERT_TRUE(transport->open(0, DeviceList::WritersOnly));
+    ASSERT_TRUE(transport->open(0, scsi::DeviceList::WritersOnly));
     ASSERT_EQ(transport->writers().size(), 1u);
     ASSERT_EQ(transport->skippedDevices().size(), 1u);
     EXPECT_EQ(transport->skippedDevices()[0].path, "/dev/sr2");
     EXPECT_EQ(transport->skippedDevices()[0].reason, "/dev/sr2 cannot be opened: No such file or directory");
 
     machine.system->opens.clear();
-    EXPECT_EQ(transport->eject(), ScsiStatus::Good);
+    EXPECT_EQ(transport->eject(), scsi::ScsiStatus::Good);
     EXPECT_EQ(machine.system->opens, (std::vector<std::string> { "/dev/sr1 rw", "/dev/sr1 ro" }));
-    EXPECT_EQ(machine.writerDrive().tray(), TrayState::Open);
+    EXPECT_EQ(machine.writerDrive().tray(), emulator::TrayState::Open);
 }
 
 TEST(PassThroughTransport, RejectedReadsAreTriedRetryTimesAcceptedCheckConditionCountsAsRead)
 {
     TwoDrives machine;
     auto transport = passThrough(machine.system, 3);
-    ASSERT_TRUE(transport->open(0, DeviceList::WritersOnly));
+    ASSERT_TRUE(transport->open(0, scsi::DeviceList::WritersOnly));
     std::vector<std::uint8_t> buffer(10 * 2352);
-    ReadAudioRequest request { 100, 10, 10 * 2352, buffer.data() };
+    scsi::ReadAudioRequest request { 100, 10, 10 * 2352, buffer.data() };
 
-    machine.writerDrive().planFault(Fault::failedTransfer(kReadCd, 1, 0));
+    machine.writerDrive().planFault(emulator::Fault::failedTransfer(scsi::kReadCd, 1, 0));
     auto rejected = transport->readAudio(request);
     ASSERT_FALSE(rejected.ok());
     EXPECT_EQ(rejected.error().text, "Reading 10 sectors from sector 100 failed: the transfer failed");
-    EXPECT_EQ(machine.writerDrive().commandCount(kReadCd), 3);
+    EXPECT_EQ(machine.writerDrive().commandCount(scsi::kReadCd), 3);
 
     // Two rejections, then the third attempt gets through.
     machine.writerDrive().clearFaults();
-    machine.writerDrive().planFault(Fault::failedTransfer(kReadCd, 1, 2)); // counted from the clearing
+    machine.writerDrive().planFault(emulator::Fault::failedTransfer(scsi::kReadCd, 1, 2)); // counted from the clearing
     EXPECT_TRUE(transport->readAudio(request).ok());
-    EXPECT_EQ(machine.writerDrive().commandCount(kReadCd), 6);
+    EXPECT_EQ(machine.writerDrive().commandCount(scsi::kReadCd), 6);
     EXPECT_EQ(buffer, expectedSectors(100, 10));
 
-    machine.writerDrive().planFault(Fault::checkCondition(kReadCd, 4, SenseData::make(3, 0x11, 0)));
+    machine.writerDrive().planFault(emulator::Fault::checkCondition(scsi::kReadCd, 4, scsi::SenseData::make(3, 0x11, 0)));
     EXPECT_TRUE(transport->readAudio(request).ok());
-    EXPECT_EQ(machine.writerDrive().commandCount(kReadCd), 7);
+    EXPECT_EQ(machine.writerDrive().commandCount(scsi::kReadCd), 7);
     EXPECT_EQ(transport->getSense().asc, 0x11);
 }
 
 TEST(PassThroughTransport, InquiryIsRetriedWhileUndeliveredAndShortInquiryIsSkipped)
 {
     TwoDrives machine;
-    machine.system->nodes[0].drive->planFault(Fault::failedTransfer(kInquiry, 1, 2));
-    machine.system->nodes[1].drive->planFault(Fault::shortData(kInquiry, 20));
+    machine.system->nodes[0].drive->planFault(emulator::Fault::failedTransfer(scsi::kInquiry, 1, 2));
+    machine.system->nodes[1].drive->planFault(emulator::Fault::shortData(scsi::kInquiry, 20));
     auto transport = passThrough(machine.system, 3);
-    ASSERT_TRUE(transport->open(0, DeviceList::All));
+    ASSERT_TRUE(transport->open(0, scsi::DeviceList::All));
     EXPECT_EQ(products(transport->allDevices()), (std::vector<std::string> { "DVD-ROM DRIVE   " }));
-    EXPECT_EQ(machine.system->nodes[0].drive->commandCount(kInquiry), 3);
+    EXPECT_EQ(machine.system->nodes[0].drive->commandCount(scsi::kInquiry), 3);
     ASSERT_EQ(transport->skippedDevices().size(), 1u);
     EXPECT_EQ(transport->skippedDevices()[0].reason, "INQUIRY returned 20 bytes, 36 are needed");
 }
@@ -134,19 +134,19 @@ TEST(PassThroughTransport, SenseStaysUntilTheNextCheckCondition)
 {
     TwoDrives machine;
     auto transport = passThrough(machine.system);
-    ASSERT_TRUE(transport->open(0, DeviceList::WritersOnly));
-    EXPECT_EQ(transport->eject(), ScsiStatus::Good);
-    EXPECT_EQ(transport->execute(ScsiRequest(testUnitReadyCdb())), ScsiStatus::CheckCondition);
+    ASSERT_TRUE(transport->open(0, scsi::DeviceList::WritersOnly));
+    EXPECT_EQ(transport->eject(), scsi::ScsiStatus::Good);
+    EXPECT_EQ(transport->execute(scsi::ScsiRequest(scsi::testUnitReadyCdb())), scsi::ScsiStatus::CheckCondition);
     auto first = transport->getSense();
     EXPECT_EQ(first.key, 2);
     EXPECT_EQ(first.asc, 0x3A);
     EXPECT_EQ(first.ascq, 0x02);
 
-    EXPECT_EQ(transport->execute(ScsiRequest(loadCdb())), ScsiStatus::Good);
-    EXPECT_EQ(transport->execute(ScsiRequest(testUnitReadyCdb())), ScsiStatus::Good);
+    EXPECT_EQ(transport->execute(scsi::ScsiRequest(scsi::loadCdb())), scsi::ScsiStatus::Good);
+    EXPECT_EQ(transport->execute(scsi::ScsiRequest(scsi::testUnitReadyCdb())), scsi::ScsiStatus::Good);
     EXPECT_EQ(transport->getSense(), first);
 
-    EXPECT_EQ(transport->execute(ScsiRequest(Cdb { 0xEE, 0, 0, 0, 0, 0 })), ScsiStatus::CheckCondition);
+    EXPECT_EQ(transport->execute(scsi::ScsiRequest(scsi::Cdb { 0xEE, 0, 0, 0, 0, 0 })), scsi::ScsiStatus::CheckCondition);
     EXPECT_EQ(transport->getSense().key, 5);
     EXPECT_EQ(transport->getSense().asc, 0x20);
 }
@@ -155,24 +155,24 @@ TEST(PassThroughTransport, VanishedDeviceTimeoutAndDamagedTocAreClearErrors)
 {
     TwoDrives machine;
     auto transport = passThrough(machine.system, 2);
-    ASSERT_TRUE(transport->open(0, DeviceList::WritersOnly));
+    ASSERT_TRUE(transport->open(0, scsi::DeviceList::WritersOnly));
 
-    machine.writerDrive().planFault(Fault::timeout(0x00, 1));
-    EXPECT_EQ(transport->execute(ScsiRequest(testUnitReadyCdb())), ScsiStatus::Failed);
+    machine.writerDrive().planFault(emulator::Fault::timeout(0x00, 1));
+    EXPECT_EQ(transport->execute(scsi::ScsiRequest(scsi::testUnitReadyCdb())), scsi::ScsiStatus::Failed);
     EXPECT_EQ(transport->lastFailure(), "the device did not finish the command within 1000 seconds");
 
     std::vector<std::uint8_t> declaresMore = { 0x03, 0x24, 1, 1, 0, 0x10, 1, 0, 0, 0, 0, 0, 0, 0x10, 0xAA, 0, 0, 0, 1, 0 };
-    machine.writerDrive().planFault(Fault::replaceData(0x43, declaresMore));
-    auto toc = transport->readTocReply(TocAddressing::Lba);
+    machine.writerDrive().planFault(emulator::Fault::replaceData(0x43, declaresMore));
+    auto toc = transport->readTocReply(scsi::TocAddressing::Lba);
     ASSERT_FALSE(toc.ok());
     EXPECT_EQ(toc.error().text, "The table of contents is damaged: the header declares 806 bytes, the reply holds 804");
 
     // The node goes away while open: commands fail, a new selection fails and keeps the old one.
-    machine.writerDrive().planFault(Fault::deviceGone());
+    machine.writerDrive().planFault(emulator::Fault::deviceGone());
     machine.system->nodes[1].vanished = true;
-    EXPECT_EQ(transport->execute(ScsiRequest(testUnitReadyCdb())), ScsiStatus::Failed);
+    EXPECT_EQ(transport->execute(scsi::ScsiRequest(scsi::testUnitReadyCdb())), scsi::ScsiStatus::Failed);
     EXPECT_EQ(transport->lastFailure(), "the device is gone");
-    auto read = transport->readTocReply(TocAddressing::Msf);
+    auto read = transport->readTocReply(scsi::TocAddressing::Msf);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().text, "Reading the table of contents failed: the device is gone");
     EXPECT_FALSE(transport->selectDevice(0));
@@ -183,40 +183,40 @@ TEST(PassThroughTransport, BadReadRequestsAndCommandBlocksAreRefused)
 {
     TwoDrives machine;
     auto transport = passThrough(machine.system);
-    ASSERT_TRUE(transport->open(0, DeviceList::WritersOnly));
+    ASSERT_TRUE(transport->open(0, scsi::DeviceList::WritersOnly));
     std::vector<std::uint8_t> buffer(2352);
     EXPECT_FALSE(transport->readAudio({ 0, 2, 2352, buffer.data() }).ok()) << "two sectors into one sector's bytes";
     EXPECT_FALSE(transport->readAudio({ -5, 1, 2352, buffer.data() }).ok());
     EXPECT_FALSE(transport->readAudio({ 0, 1, 2352, nullptr }).ok());
-    EXPECT_EQ(machine.writerDrive().commandCount(kReadCd), 0);
+    EXPECT_EQ(machine.writerDrive().commandCount(scsi::kReadCd), 0);
 
-    Cdb empty;
-    EXPECT_EQ(transport->execute(ScsiRequest(empty)), ScsiStatus::Failed);
+    scsi::Cdb empty;
+    EXPECT_EQ(transport->execute(scsi::ScsiRequest(empty)), scsi::ScsiStatus::Failed);
     EXPECT_EQ(transport->lastFailure(), "a command block of 0 bytes cannot be sent");
     std::vector<std::uint8_t> small(100);
-    EXPECT_FALSE(transport->readToc(small, TocAddressing::Lba).ok());
+    EXPECT_FALSE(transport->readToc(small, scsi::TocAddressing::Lba).ok());
 }
 
 TEST(PassThroughTransport, EmulatedDriveFollowsTheRealDrives)
 {
     TwoDrives machine;
-    auto emulated = EmulatedDrive::create();
+    auto emulated = emulator::EmulatedDrive::create();
     auto transport = passThrough(machine.system, 5, emulated);
-    ASSERT_TRUE(transport->open(5, DeviceList::WritersOnly));
+    ASSERT_TRUE(transport->open(5, scsi::DeviceList::WritersOnly));
     ASSERT_EQ(transport->writers().size(), 2u);
     auto const& last = transport->writers().back();
-    EXPECT_EQ(last.kind, DeviceKind::Emulated);
-    EXPECT_EQ(displayName(last), "ZUDEVADUImage Recorder  (2:0:0)");
+    EXPECT_EQ(last.kind, scsi::DeviceKind::Emulated);
+    EXPECT_EQ(scsi::displayName(last), "ZUDEVADUImage Recorder  (2:0:0)");
     EXPECT_TRUE(transport->selectDevice(1));
-    EXPECT_EQ(transport->eject(), ScsiStatus::Good);
-    EXPECT_EQ(emulated->tray(), TrayState::Open);
+    EXPECT_EQ(transport->eject(), scsi::ScsiStatus::Good);
+    EXPECT_EQ(emulated->tray(), emulator::TrayState::Open);
 
     // With no drive at all the emulated drive is the only device.
     auto alone = passThrough(std::make_shared<FakeDeviceSystem>(), 5, emulated);
-    ASSERT_TRUE(alone->open(0, DeviceList::WritersOnly));
+    ASSERT_TRUE(alone->open(0, scsi::DeviceList::WritersOnly));
     ASSERT_EQ(alone->writers().size(), 1u);
-    EXPECT_EQ(alone->writers()[0].address, (ScsiAddress { 0, 0, 0 }));
-    EXPECT_FALSE(passThrough(std::make_shared<FakeDeviceSystem>())->open(0, DeviceList::WritersOnly).ok());
+    EXPECT_EQ(alone->writers()[0].address, (scsi::ScsiAddress { 0, 0, 0 }));
+    EXPECT_FALSE(passThrough(std::make_shared<FakeDeviceSystem>())->open(0, scsi::DeviceList::WritersOnly).ok());
 }
 
 namespace {
@@ -237,31 +237,31 @@ std::shared_ptr<FakeDeviceSystem> busMachine()
 TEST(SgBusTransport, CdDevicesInAddressOrderAndTheMessagesOfAFailedOpen)
 {
     auto system = busMachine();
-    SgBusTransport transport(system, nullptr, {});
-    ASSERT_TRUE(transport.open(0, DeviceList::All));
+    scsi::SgBusTransport transport(system, nullptr, {});
+    ASSERT_TRUE(transport.open(0, scsi::DeviceList::All));
     EXPECT_EQ(products(transport.allDevices()), (std::vector<std::string> { "EARLY READER    ", "LATER WRITER    " }));
-    EXPECT_EQ(transport.allDevices()[1].address, (ScsiAddress { 2, 1, 0 }));
-    EXPECT_EQ(system->nodes[0].drive->commandCount(kInquiry), 0) << "a disk is not asked";
+    EXPECT_EQ(transport.allDevices()[1].address, (scsi::ScsiAddress { 2, 1, 0 }));
+    EXPECT_EQ(system->nodes[0].drive->commandCount(scsi::kInquiry), 0) << "a disk is not asked";
 
-    auto emulated = EmulatedDrive::create();
-    SgBusTransport withEmulated(system, emulated, {});
-    ASSERT_TRUE(withEmulated.open(0, DeviceList::All));
-    EXPECT_EQ(withEmulated.allDevices().back().address, (ScsiAddress { 3, 0, 0 }));
+    auto emulated = emulator::EmulatedDrive::create();
+    scsi::SgBusTransport withEmulated(system, emulated, {});
+    ASSERT_TRUE(withEmulated.open(0, scsi::DeviceList::All));
+    EXPECT_EQ(withEmulated.allDevices().back().address, (scsi::ScsiAddress { 3, 0, 0 }));
 
     auto readersOnly = std::make_shared<FakeDeviceSystem>();
     readersOnly->add("/dev/sg0", reader("READER")).onBus = true;
-    SgBusTransport noWriter(readersOnly, nullptr, {});
-    auto failed = noWriter.open(0, DeviceList::WritersOnly);
+    scsi::SgBusTransport noWriter(readersOnly, nullptr, {});
+    auto failed = noWriter.open(0, scsi::DeviceList::WritersOnly);
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().text, "No CD-Writer is found  in this machine.");
-    EXPECT_TRUE(noWriter.open(0, DeviceList::All).ok()) << "the import lists readers on their own";
+    EXPECT_TRUE(noWriter.open(0, scsi::DeviceList::All).ok()) << "the import lists readers on their own";
 
     auto noDriver = std::make_shared<FakeDeviceSystem>();
     noDriver->noGenericDriver = true;
-    SgBusTransport missing(noDriver, nullptr, {});
-    EXPECT_EQ(missing.open(0, DeviceList::All).error().text, "The ASPI manager has not been correctly setup. Please setup  it first.");
-    SgBusTransport emulatedAlone(noDriver, emulated, {});
-    ASSERT_TRUE(emulatedAlone.open(0, DeviceList::WritersOnly));
+    scsi::SgBusTransport missing(noDriver, nullptr, {});
+    EXPECT_EQ(missing.open(0, scsi::DeviceList::All).error().text, "The ASPI manager has not been correctly setup. Please setup  it first.");
+    scsi::SgBusTransport emulatedAlone(noDriver, emulated, {});
+    ASSERT_TRUE(emulatedAlone.open(0, scsi::DeviceList::WritersOnly));
     EXPECT_EQ(emulatedAlone.writers().size(), 1u);
 }
 
@@ -270,22 +270,22 @@ TEST(SgBusTransport, ReadsNeedGoodStatusAndLongBlocksAreSent)
     TempDir dir;
     auto system = busMachine();
     ASSERT_TRUE(system->nodes[1].drive->insertDisc(writeImage(dir, "disc", { 100 })));
-    SgBusTransport transport(system, nullptr, { 3, 0 });
-    ASSERT_TRUE(transport.open(0, DeviceList::WritersOnly));
+    scsi::SgBusTransport transport(system, nullptr, { 3, 0 });
+    ASSERT_TRUE(transport.open(0, scsi::DeviceList::WritersOnly));
     auto& drive = *system->nodes[1].drive;
 
     std::vector<std::uint8_t> buffer(2 * 2352);
-    drive.planFault(Fault::checkCondition(kReadCd, 1, SenseData::make(3, 0x11, 0)));
+    drive.planFault(emulator::Fault::checkCondition(scsi::kReadCd, 1, scsi::SenseData::make(3, 0x11, 0)));
     auto read = transport.readAudio({ 10, 2, 2 * 2352, buffer.data() });
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().text, "Reading 2 sectors from sector 10 failed: sense 03/11/00 (medium error)");
-    EXPECT_EQ(drive.commandCount(kReadCd), 1);
+    EXPECT_EQ(drive.commandCount(scsi::kReadCd), 1);
     EXPECT_TRUE(transport.readAudio({ 10, 2, 2 * 2352, buffer.data() }).ok());
     EXPECT_EQ(buffer, expectedSectors(10, 2));
 
     // A 16-byte block goes to the device (which does not know the command).
-    Cdb sixteen(16);
+    scsi::Cdb sixteen(16);
     sixteen.bytes[0] = 0x88;
-    EXPECT_EQ(transport.execute(ScsiRequest(sixteen)), ScsiStatus::CheckCondition);
+    EXPECT_EQ(transport.execute(scsi::ScsiRequest(sixteen)), scsi::ScsiStatus::CheckCondition);
     EXPECT_EQ(drive.commandCount(0x88), 1);
 }

@@ -12,21 +12,21 @@ using namespace zd;
 TEST(Sense, FixedAndDescriptorFormatsGiveKeyAndCodes)
 {
     std::vector<std::uint8_t> fixed = { 0x70, 0, 0x02, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x3A, 0x01 };
-    auto sense = SenseData::fromBytes(fixed);
+    auto sense = scsi::SenseData::fromBytes(fixed);
     EXPECT_EQ(sense.key, 0x02);
     EXPECT_EQ(sense.asc, 0x3A);
     EXPECT_EQ(sense.ascq, 0x01);
     EXPECT_EQ(sense.additionalLength, 10);
-    EXPECT_EQ(senseLogLine(sense), "Error: sense key = 02,sense code = 3a,qual_code = 01\r\n");
-    EXPECT_EQ(describeSense(sense), "sense 02/3A/01 (medium not present)");
+    EXPECT_EQ(scsi::senseLogLine(sense), "Error: sense key = 02,sense code = 3a,qual_code = 01\r\n");
+    EXPECT_EQ(scsi::describeSense(sense), "sense 02/3A/01 (medium not present)");
 
     std::vector<std::uint8_t> descriptor = { 0x72, 0x05, 0x24, 0x00, 0, 0, 0, 0 };
-    sense = SenseData::fromBytes(descriptor);
+    sense = scsi::SenseData::fromBytes(descriptor);
     EXPECT_EQ(sense.key, 0x05);
     EXPECT_EQ(sense.asc, 0x24);
 
     // Sense shorter than the fields reads as zeros, never beyond the data.
-    sense = SenseData::fromBytes(std::vector<std::uint8_t> { 0x70, 0, 0x06 });
+    sense = scsi::SenseData::fromBytes(std::vector<std::uint8_t> { 0x70, 0, 0x06 });
     EXPECT_EQ(sense.key, 0x06);
     EXPECT_EQ(sense.asc, 0);
 }
@@ -39,7 +39,7 @@ TEST(Inquiry, TextsComeFromTheirFieldsAndShortDataIsAnError)
     std::copy(ids.begin(), ids.begin() + 7, data.begin() + 8);
     std::copy(ids.begin() + 7, ids.begin() + 23, data.begin() + 16);
     std::copy(ids.begin() + 23, ids.end(), data.begin() + 32);
-    auto parsed = parseInquiry(data);
+    auto parsed = scsi::parseInquiry(data);
     ASSERT_TRUE(parsed.ok());
     EXPECT_EQ(parsed->deviceType, 5);
     EXPECT_EQ(parsed->vendor, "PLEXTOR ");
@@ -47,9 +47,9 @@ TEST(Inquiry, TextsComeFromTheirFieldsAndShortDataIsAnError)
     EXPECT_EQ(parsed->revision, "1.07");
 
     data[20] = 0; // a NUL ends the text
-    EXPECT_EQ(parseInquiry(data)->product, "CD-R");
+    EXPECT_EQ(scsi::parseInquiry(data)->product, "CD-R");
 
-    auto shortData = parseInquiry(std::span(data).first(20));
+    auto shortData = scsi::parseInquiry(std::span(data).first(20));
     ASSERT_FALSE(shortData.ok());
     EXPECT_EQ(shortData.error().text, "INQUIRY returned 20 bytes, 36 are needed");
 }
@@ -59,7 +59,7 @@ TEST(ModePage, PageFollowsTheBlockDescriptorAndIsCut)
     // Header with an 8-byte block descriptor, then page 2A of 12 bytes.
     std::vector<std::uint8_t> reply = { 0, 26, 0, 0, 0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8,
         0x2A, 10, 0x3F, 0x01, 0, 0, 0, 0, 0, 0, 0, 0 };
-    auto page = parseModeSense10(reply, 32);
+    auto page = scsi::parseModeSense10(reply, 32);
     ASSERT_TRUE(page.ok()) << page.error().text;
     EXPECT_EQ(page->page.size(), 12u); // page byte 1 + 2, below the wanted 32
     EXPECT_EQ(page->page[3], 0x01);
@@ -67,16 +67,16 @@ TEST(ModePage, PageFollowsTheBlockDescriptorAndIsCut)
     EXPECT_EQ((*page->blockDescriptor)[7], 8);
     EXPECT_EQ(page->header[1], 26);
 
-    EXPECT_EQ(parseModeSense10(reply, 4)->page.size(), 4u);
+    EXPECT_EQ(scsi::parseModeSense10(reply, 4)->page.size(), 4u);
 
     // A page length beyond the data sent is cut at the data.
     reply[17] = 200;
-    EXPECT_EQ(parseModeSense10(reply, 250)->page.size(), 12u);
+    EXPECT_EQ(scsi::parseModeSense10(reply, 250)->page.size(), 12u);
 
     // A mode data length that leaves no page, a descriptor longer than the reply.
-    EXPECT_FALSE(parseModeSense10(std::vector<std::uint8_t> { 0, 10, 0, 0, 0, 0, 0, 0, 0x2A, 2 }, 32).ok());
-    EXPECT_FALSE(parseModeSense10(std::vector<std::uint8_t> { 0, 200, 0, 0, 0, 0, 0, 100, 0, 0 }, 32).ok());
-    EXPECT_FALSE(parseModeSense10(std::vector<std::uint8_t> { 0, 200, 0 }, 32).ok());
+    EXPECT_FALSE(scsi::parseModeSense10(std::vector<std::uint8_t> { 0, 10, 0, 0, 0, 0, 0, 0, 0x2A, 2 }, 32).ok());
+    EXPECT_FALSE(scsi::parseModeSense10(std::vector<std::uint8_t> { 0, 200, 0, 0, 0, 0, 0, 100, 0, 0 }, 32).ok());
+    EXPECT_FALSE(scsi::parseModeSense10(std::vector<std::uint8_t> { 0, 200, 0 }, 32).ok());
 }
 
 namespace {
@@ -94,7 +94,7 @@ std::vector<std::uint8_t> twoTrackToc()
 
 TEST(TocReply, TracksLengthsAndMsf)
 {
-    auto toc = parseTocReply(twoTrackToc(), TocAddressing::Lba);
+    auto toc = scsi::parseTocReply(twoTrackToc(), scsi::TocAddressing::Lba);
     ASSERT_TRUE(toc.ok()) << toc.error().text;
     ASSERT_EQ(toc->tracks.size(), 2u);
     EXPECT_EQ(toc->trackLength(0), 1000);
@@ -105,7 +105,7 @@ TEST(TocReply, TracksLengthsAndMsf)
     EXPECT_EQ(toc->tracks[1].frame, 25); // 1000 + 150 = 15 s 25 f
 
     std::vector<std::uint8_t> msf = { 0, 18, 1, 1, 0, 0x10, 1, 0, 0, 0, 2, 0, 0, 0x10, 0xAA, 0, 0, 1, 2, 3 };
-    toc = parseTocReply(msf, TocAddressing::Msf);
+    toc = scsi::parseTocReply(msf, scsi::TocAddressing::Msf);
     ASSERT_TRUE(toc.ok()) << toc.error().text;
     EXPECT_EQ(toc->tracks[0].address, 0);
     EXPECT_EQ(toc->leadOut.address, (60 + 2) * 75 + 3 - 150);
@@ -137,7 +137,7 @@ TEST(TocReply, DamagedRepliesAreErrorsWithoutReadingPastTheBuffer)
         { "three bytes", { 0, 2, 1 }, "the reply is shorter than its header" },
     };
     for (auto const& c : cases) {
-        auto toc = parseTocReply(c.bytes, TocAddressing::Lba);
+        auto toc = scsi::parseTocReply(c.bytes, scsi::TocAddressing::Lba);
         ASSERT_FALSE(toc.ok()) << c.what;
         EXPECT_EQ(toc.error().text, std::string("The table of contents is damaged: ") + c.text) << c.what;
     }
