@@ -197,11 +197,10 @@ int runBurn(Args& args)
     if (!recorder.writer)
         return fail(core::langString(178));
     core::DriverChoice choice = raw ? core::DriverChoice::MmcRaw : static_cast<core::DriverChoice>(settings.driver < 0 || settings.driver > 2 ? 0 : settings.driver);
-    scsi::RecorderDriverHolder holder = scsi::chooseRecorderDriver(choice, recorder.product);
-    std::unique_ptr<burn::BaseDriver> driver = burn::createRecorderDriver(holder);
+    scsi::RecorderChoice recorderChoice = scsi::chooseRecorderDriver(choice, recorder.product);
+    std::unique_ptr<burn::RecorderDriver> driver = burn::createRecorderDriver(recorderChoice, opened->transport.get());
     if (!driver)
         return fail(core::langString(144));
-    driver->attach(opened->transport.get());
 
     burn::BurnSettings burn;
     burn.simulate = simulate;

@@ -25,7 +25,7 @@ Result<OpenedDevice> openDevice(core::Settings const& settings, std::optional<in
     opened.transport = scsi::createTransport(settings, opened.environment);
     if (auto status = opened.transport->open(0, scsi::DeviceList::All); !status)
         return status.error();
-    auto const& all = opened.transport->allDevices();
+    auto const& all = opened.transport->catalog().allDevices();
     if (all.empty())
         return Error { ErrorKind::Device, "No CD device was found.", -1 };
 
@@ -37,7 +37,7 @@ Result<OpenedDevice> openDevice(core::Settings const& settings, std::optional<in
     } else if (fallback == DefaultDevice::Reader) {
         chosen = settings.cdReader >= 0 && settings.cdReader < static_cast<int>(all.size()) ? settings.cdReader : 0;
     } else {
-        auto const& writers = opened.transport->writers();
+        auto const& writers = opened.transport->catalog().writers();
         if (!writers.empty()) {
             auto const& recorder = writers[settings.recorder >= 0 && settings.recorder < static_cast<int>(writers.size()) ? static_cast<std::size_t>(settings.recorder) : 0];
             for (std::size_t i = 0; i < all.size(); ++i) {
@@ -46,8 +46,8 @@ Result<OpenedDevice> openDevice(core::Settings const& settings, std::optional<in
             }
         }
     }
-    if (!opened.transport->selectDevice(chosen))
-        return Error { ErrorKind::Device, scsi::displayName(all[static_cast<std::size_t>(chosen)]) + ": " + opened.transport->lastFailure(), -1 };
+    if (auto selected = opened.transport->selectDevice(chosen); !selected)
+        return Error { ErrorKind::Device, scsi::displayName(all[static_cast<std::size_t>(chosen)]) + ": " + selected.error().text, -1 };
     return opened;
 }
 

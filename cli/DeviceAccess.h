@@ -19,7 +19,7 @@ enum class DefaultDevice {
 // ImageRecorder is set) with one of them selected.
 struct OpenedDevice {
     scsi::DeviceEnvironment environment;
-    std::unique_ptr<scsi::SCSIDriver98> transport;
+    std::unique_ptr<scsi::Transport> transport;
 
     scsi::DeviceRecord const& device() const { return *transport->selectedDevice(); }
     // For the emulated drive: why it holds no disc ("" when it holds one, or for other devices).

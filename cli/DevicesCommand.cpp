@@ -58,7 +58,7 @@ void printJson(std::vector<Row> const& rows, scsi::DeviceDetection const& detect
     }
     std::cout << "\n  ],\n  \"skipped\": [";
     separator = "\n";
-    for (auto const& skipped : transport.skippedDevices()) {
+    for (auto const& skipped : transport.catalog().skippedDevices()) {
         std::cout << separator << "    { \"path\": " << core::json::quote(skipped.path) << ", \"reason\": " << core::json::quote(skipped.reason) << " }";
         separator = ",\n";
     }
@@ -71,8 +71,8 @@ void printJson(std::vector<Row> const& rows, scsi::DeviceDetection const& detect
     std::cout << "],\n  \"status\": " << core::json::quote(detection.statusDevice);
     if (detection.succeeded()) {
         std::cout << ",\n  \"recorder\": " << settings.recorder << ",\n  \"driver\": " << core::json::quote(scsi::driverChoiceName(static_cast<core::DriverChoice>(settings.driver)))
-                  << ",\n  \"recorderDriver\": " << core::json::quote(detection.driver->name())
-                  << ",\n  \"recorderCdText\": " << (detection.driver->cdTextCapable ? "true" : "false")
+                  << ",\n  \"recorderDriver\": " << core::json::quote(detection.recorder->name())
+                  << ",\n  \"recorderCdText\": " << (detection.recorder->cdTextCapable ? "true" : "false")
                   << ",\n  \"deviceFile\": " << core::json::quote(deviceFile.string());
     }
     if (emulated)
@@ -95,15 +95,15 @@ void printText(std::vector<Row> const& rows, scsi::DeviceDetection const& detect
                 rows[i].autoDetect.cdText ? "yes" : "no");
         }
     }
-    for (auto const& skipped : transport.skippedDevices())
+    for (auto const& skipped : transport.catalog().skippedDevices())
         std::cout << "Skipped " << skipped.path << ": " << skipped.reason << '\n';
     for (auto const& message : detection.messages)
         std::cout << message << '\n';
     std::cout << detection.statusDevice << '\n';
     if (detection.succeeded()) {
         std::cout << core::text::format("Recorder: writer %d (marked *), driver choice %s: %s driver, CD-TEXT %s\n", settings.recorder,
-            scsi::driverChoiceName(static_cast<core::DriverChoice>(settings.driver)).c_str(), detection.driver->name(),
-            detection.driver->cdTextCapable ? "supported" : "not supported");
+            scsi::driverChoiceName(static_cast<core::DriverChoice>(settings.driver)).c_str(), detection.recorder->name(),
+            detection.recorder->cdTextCapable ? "supported" : "not supported");
         if (detection.reportWritten)
             std::cout << "Device list written to " << deviceFile.string() << '\n';
         else
@@ -137,7 +137,7 @@ int runDevices(Args& args)
 
     std::vector<Row> rows;
     auto const* recorder = detection.succeeded() ? detection.transport->selectedDevice() : nullptr;
-    for (auto const& device : detection.transport->allDevices()) {
+    for (auto const& device : detection.transport->catalog().allDevices()) {
         bool isRecorder = recorder && device.kind == recorder->kind && device.path == recorder->path && device.address == recorder->address;
         rows.push_back({ &device, scsi::matchRecorderModel(device.product), isRecorder });
     }

@@ -26,15 +26,15 @@ int moveTray(Args& args, TrayMove move)
     if (!opened.ok())
         return fail(opened.error().text);
     auto& transport = *opened->transport;
-    auto status = move == TrayMove::Eject ? transport.eject() : transport.execute(scsi::ScsiRequest(scsi::loadCdb()));
+    auto result = move == TrayMove::Eject ? transport.eject() : transport.execute(scsi::ScsiRequest(scsi::loadCdb()));
     std::string name = scsi::displayName(opened->device());
-    switch (status) {
+    switch (result.status) {
     case scsi::ScsiStatus::Good:
         break;
     case scsi::ScsiStatus::CheckCondition:
-        return fail(name + ": the drive refused: " + scsi::describeSense(transport.getSense()));
+        return fail(name + ": the drive refused: " + scsi::describeSense(result.sense));
     case scsi::ScsiStatus::Failed:
-        return fail(name + ": " + transport.lastFailure());
+        return fail(name + ": " + result.failure);
     }
     std::cout << (move == TrayMove::Eject ? "Ejected: " : "Loaded: ") << name << '\n';
     if (opened->device().kind == scsi::DeviceKind::Emulated)

@@ -38,7 +38,7 @@ std::shared_ptr<EmulatedDrive> EmulatedDrive::create(EmulatedIdentity identity, 
 EmulatedDrive::EmulatedDrive(EmulatedIdentity identity, std::filesystem::path discSource)
     : m_identity(std::move(identity))
 {
-    m_state.modePages[kCapabilitiesPageCode] = capabilitiesPage(m_identity.writer);
+    m_state.modePages[scsi::mmc::kCapabilitiesPage] = capabilitiesPage(m_identity.writer);
     m_state.discSource = std::move(discSource);
     loadDiscInto(m_state);
     installReaderCommands(*this);

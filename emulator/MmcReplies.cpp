@@ -40,7 +40,7 @@ std::vector<std::uint8_t> inquiryReply(EmulatedIdentity const& identity)
 std::vector<std::uint8_t> capabilitiesPage(bool writer)
 {
     std::vector<std::uint8_t> page(32);
-    page[0] = kCapabilitiesPageCode;
+    page[0] = scsi::mmc::kCapabilitiesPage;
     page[1] = static_cast<std::uint8_t>(page.size() - 2);
     page[2] = 0x03;                 // reads CD-R and CD-RW
     page[3] = writer ? 0x07 : 0x00; // writes CD-R, CD-RW; test write

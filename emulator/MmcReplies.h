@@ -11,8 +11,6 @@ namespace zd::emulator {
 
 struct EmulatedIdentity;
 
-inline constexpr std::uint8_t kCapabilitiesPageCode = 0x2A;
-
 // Standard INQUIRY data (96 bytes) of a removable CD/DVD device with the identity's texts,
 // space-padded into their fields.
 std::vector<std::uint8_t> inquiryReply(EmulatedIdentity const& identity);

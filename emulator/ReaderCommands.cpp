@@ -9,7 +9,6 @@ namespace {
 
 using namespace scsi;
 
-constexpr std::uint8_t kPreventAllowRemoval = 0x1E;
 
 CommandReply invalidField() { return CommandReply::check(scsi::sense::kIllegalRequest, 0x24, 0x00); }
 CommandReply outOfRange() { return CommandReply::check(scsi::sense::kIllegalRequest, 0x21, 0x00); }
@@ -65,13 +64,13 @@ CommandReply inquiry(CommandContext& context)
 
 CommandReply modeSense10(CommandContext& context)
 {
-    std::uint8_t page = context.cdb.bytes[2] & 0x3F;
+    std::uint8_t page = context.cdb.bytes[2] & scsi::mmc::kPageCodeMask;
     int pageControl = context.cdb.bytes[2] >> 6;
     if (pageControl == 3) // saved values are not kept
         return CommandReply::check(scsi::sense::kIllegalRequest, 0x39, 0x00);
     std::vector<std::uint8_t> pages;
     for (auto const& [code, bytes] : context.state.modePages) {
-        if (page == 0x3F || page == code)
+        if (page == scsi::mmc::kPageCodeMask || page == code) // 3F asks for every page
             pages.insert(pages.end(), bytes.begin(), bytes.end());
     }
     if (pages.empty())
@@ -179,22 +178,22 @@ CommandReply preventAllowRemoval(CommandContext& context)
 
 void installReaderCommands(EmulatedDrive& drive)
 {
-    drive.setHandler(scsi::kTestUnitReady, testUnitReady);
-    drive.setHandler(scsi::kInquiry, inquiry);
-    drive.setHandler(scsi::kModeSense10, modeSense10);
-    drive.setHandler(scsi::kReadToc, readToc);
-    drive.setHandler(scsi::kReadCd, readCd);
-    drive.setHandler(scsi::kRead10, read10);
-    drive.setHandler(scsi::kReadCdDaNec, read10);
-    drive.setHandler(scsi::kReadCdDaVendor, readCdDaVendor);
-    drive.setHandler(scsi::kPlayAudio12, [](CommandContext& context) {
+    drive.setHandler(scsi::mmc::kTestUnitReady, testUnitReady);
+    drive.setHandler(scsi::mmc::kInquiry, inquiry);
+    drive.setHandler(scsi::mmc::kModeSense10, modeSense10);
+    drive.setHandler(scsi::mmc::kReadToc, readToc);
+    drive.setHandler(scsi::mmc::kReadCd, readCd);
+    drive.setHandler(scsi::mmc::kRead10, read10);
+    drive.setHandler(scsi::mmc::kReadCdDaNec, read10);
+    drive.setHandler(scsi::mmc::kReadCdDaVendor, readCdDaVendor);
+    drive.setHandler(scsi::mmc::kPlayAudio12, [](CommandContext& context) {
         return playAudio(context, static_cast<std::int32_t>(context.cdb.bigEndian(2, 4)), context.cdb.bigEndian(6, 4));
     });
-    drive.setHandler(scsi::kPlayAudio10, [](CommandContext& context) {
+    drive.setHandler(scsi::mmc::kPlayAudio10, [](CommandContext& context) {
         return playAudio(context, static_cast<std::int32_t>(context.cdb.bigEndian(2, 4)), context.cdb.bigEndian(7, 2));
     });
-    drive.setHandler(scsi::kStartStopUnit, startStopUnit);
-    drive.setHandler(kPreventAllowRemoval, preventAllowRemoval);
+    drive.setHandler(scsi::mmc::kStartStopUnit, startStopUnit);
+    drive.setHandler(scsi::mmc::kPreventAllowRemoval, preventAllowRemoval);
 }
 
 }

@@ -75,8 +75,7 @@ void burnEightyMinutes(benchmark::State& state)
             state.SkipWithError("no emulated recorder");
             return;
         }
-        auto driver = zd::burn::createRecorderDriver(zd::scsi::chooseRecorderDriver(zd::core::DriverChoice::Mmc, "Image Recorder"));
-        driver->attach(transport.get());
+        auto driver = zd::burn::createRecorderDriver(zd::scsi::chooseRecorderDriver(zd::core::DriverChoice::Mmc, "Image Recorder"), transport.get());
         std::vector<zd::burn::BurnTrack> tracks;
         for (auto const& file : files) {
             zd::burn::BurnTrack track;

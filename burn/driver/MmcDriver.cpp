@@ -4,8 +4,9 @@
 #include "disc/cuesheet/CueSheetBuilders.h"
 #include "burn/driver/CdTextLeadIn.h"
 #include "burn/driver/RecorderCommandBlocks.h"
+#include "core/text/Text.h"
 #include "core/strings/Language.h"
-#include "scsi/transport/SCSIDriver98.h"
+#include "scsi/transport/Transport.h"
 
 namespace zd::burn {
 
@@ -17,122 +18,112 @@ constexpr int kPregapFramesPerWrite = 10;
 
 }
 
-bool MmcDriver::prepareDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
+Result<PreparedDisc> MmcDriver::prepareDisc(BurnPlan plan, BurnEvents& events, core::Event const& cancel)
 {
     useEvents(events);
-    resetPreparation();
-    if (cancel.isSet() || !checkTracks(errorText))
-        return false;
+    if (auto begun = beginPreparation(std::move(plan), cancel); !begun)
+        return begun.error();
     events.pleaseWait();
-    if (!setSpeedAndReadDisc(errorText, cancel))
-        return false;
-    if (auto status = buildLayout(writeCdText ? LayoutText::CdText : LayoutText::None); !status) {
-        errorText = status.error().text;
-        return false;
-    }
-    return !cancel.isSet();
+    if (auto read = setSpeedAndReadDisc(cancel); !read)
+        return read.error();
+    if (auto status = buildLayout(this->plan().writeCdText ? LayoutText::CdText : LayoutText::None); !status)
+        return status.error();
+    if (cancel.isSet())
+        return Error::cancelled();
+    return prepared();
 }
 
-bool MmcDriver::startDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
+Status MmcDriver::startDisc(BurnEvents& events, core::Event const& cancel)
 {
     useEvents(events);
     if (cancel.isSet())
-        return false;
-    if (!layout()) {
-        errorText = "The disc was not prepared for writing.";
-        return false;
-    }
-    if (!setWriteParameters({ WriteType::SessionAtOnce, simulate, burnProof, 0 })) {
-        errorText = core::langString(116);
-        return false;
-    }
+        return Error::cancelled();
+    if (!layout())
+        return Error::invalid("The disc was not prepared for writing.");
+    bool simulate = plan().simulate;
+    if (!setWriteParameters({ scsi::mmc::WriteType::SessionAtOnce, simulate, plan().burnProof, scsi::mmc::blocktype::kAudio }))
+        return Error { ErrorKind::Device, core::langString(116), -1 };
     // A test write leaves the laser off, so there is nothing to calibrate.
     if (!simulate)
         sendOpc();
     readTrackInformation();
-    leadInStart = {};
 
-    if (!sendCueSheet(errorText, cancel))
-        return false;
-    if (cdTextEncoder() && !writeCdTextLeadIn(cancel)) {
-        if (!cancel.isSet())
-            errorText = core::langString(114);
-        return false;
-    }
+    if (auto sent = sendCueSheet(cancel); !sent)
+        return sent;
+    if (cdTextEncoder() && !writeCdTextLeadIn(cancel))
+        return stepError(cancel, 114);
     for (int lba = -kPregapFrames; lba < 0; lba += kPregapFramesPerWrite) {
-        if (!writeSectors(lba, silence(), std::size_t { kPregapFramesPerWrite } * kAudioFrameBytes, cancel)) {
-            if (!cancel.isSet())
-                errorText = core::langString(115);
-            return false;
-        }
+        if (!writeSectors(lba, silence(), std::size_t { kPregapFramesPerWrite } * kAudioFrameBytes, cancel))
+            return stepError(cancel, 115);
     }
-    return true;
+    return {};
 }
 
-bool MmcDriver::sendCueSheet(std::string& errorText, core::Event const& cancel)
+Status MmcDriver::sendCueSheet(core::Event const& cancel)
 {
     auto sheet = disc::buildMmcCueSheet(*layout(), cdTextEncoder() ? disc::LeadInRw::CdTextFromHost : disc::LeadInRw::ByRecorder);
-    if (!sheet.ok()) {
-        errorText = sheet.error().text;
-        return false;
-    }
+    if (!sheet.ok())
+        return sheet.error();
     if (sheet->empty())
-        return true;
+        return {};
     auto bytes = disc::cueSheetBytes(*sheet);
-    switch (sendWhileBusy(scsi::ScsiRequest::writing(sendCueSheetCdb(static_cast<int>(bytes.size())), bytes), cancel)) {
+    switch (sendWhileBusy(scsi::ScsiRequest::writing(sendCueSheetCdb(static_cast<int>(bytes.size())), bytes), cancel).sent) {
     case Sent::Done:
-        return true;
+        return {};
     case Sent::Cancelled:
-        return false;
+        return Error::cancelled();
     case Sent::Failed:
     case Sent::Rejected:
     case Sent::Hung:
         break;
     }
     // Without the cue sheet the recorder takes no data: nothing would follow but failed writes.
-    errorText = core::langString(112);
-    return false;
+    return Error { ErrorKind::Device, core::langString(112), -1 };
 }
 
-bool MmcDriver::writeCdTextLeadIn(core::Event const& cancel)
+Status MmcDriver::writeCdTextLeadIn(core::Event const& cancel)
 {
-    CdTextLeadIn leadIn(cdTextEncoder()->subChannelBlocks(), leadInLength);
+    CdTextLeadIn leadIn(cdTextEncoder()->subChannelBlocks(), prepared().leadInLength);
     while (!leadIn.done()) {
         if (cancel.isSet())
-            return false;
+            return Error::cancelled();
         auto write = leadIn.next();
-        if (sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(write.lba, write.sectors), write.data), cancel) != Sent::Done)
-            return false;
+        auto outcome = sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(write.lba, write.sectors), write.data), cancel);
+        if (outcome.sent != Sent::Done)
+            return writeError(outcome);
     }
-    return true;
+    return {};
 }
 
-bool MmcDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel)
+Status MmcDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel)
 {
     if (cancel.isSet())
-        return false;
+        return Error::cancelled();
     if (length == 0)
-        return true;
+        return {};
     if (!data || length % kAudioFrameBytes != 0 || length / kAudioFrameBytes > 0xFFFF)
-        return false;
+        return Error::invalid(core::text::format("%zu bytes are no whole number of CD frames to write", length));
     auto sectors = static_cast<int>(length / kAudioFrameBytes);
-    return sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(lba, sectors), { data, length }), cancel) == Sent::Done;
+    auto outcome = sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(lba, sectors), { data, length }), cancel);
+    if (outcome.sent != Sent::Done)
+        return writeError(outcome);
+    return {};
 }
 
-bool MmcDriver::finishDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
+Status MmcDriver::finishDisc(int, BurnEvents& events, core::Event const& cancel)
 {
     useEvents(events);
     if (cancel.isSet())
-        return false;
+        return Error::cancelled();
     events.pleaseWait();
-    if (!waitWhileNotReady(errorText, cancel, [] { }))
-        return false;
+    if (auto ready = waitWhileNotReady(cancel, [] { }); !ready)
+        return ready;
     events.flushingCache();
-    if (!synchronizeCache(errorText, cancel))
-        return false;
+    if (auto flushed = synchronizeCache(cancel); !flushed)
+        return flushed;
     events.closingProgress(1000, 1);
     ejectAfterBurn();
-    return true;
+    return {};
 }
 
 }

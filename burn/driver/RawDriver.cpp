@@ -6,69 +6,67 @@
 #include "burn/driver/RecorderCommandBlocks.h"
 #include "disc/subchannel/PqChannelEncoder.h"
 #include "core/strings/Language.h"
+#include "core/text/Text.h"
 #include "scsi/transport/ScsiRequest.h"
 
 #include <algorithm>
 
 namespace zd::burn {
 
-RawDriver::RawDriver() = default;
+RawDriver::RawDriver(bool cdTextCapable) : RecorderDriver(cdTextCapable) { }
 RawDriver::~RawDriver() = default;
 
-bool RawDriver::prepareDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
+Result<PreparedDisc> RawDriver::prepareDisc(BurnPlan plan, BurnEvents& events, core::Event const& cancel)
 {
     useEvents(events);
-    resetPreparation();
-    if (cancel.isSet() || !checkTracks(errorText))
-        return false;
+    if (auto begun = beginPreparation(std::move(plan), cancel); !begun)
+        return begun.error();
     events.leadInProgress(100, 15);
-    if (!setSpeedAndReadDisc(errorText, cancel))
-        return false;
+    if (auto read = setSpeedAndReadDisc(cancel); !read)
+        return read.error();
     // A disc that reports no lead-in start gets the shortest lead-in; it has to end where the
     // program area begins, or the sector addresses of lead-in and program area would not join.
-    if (leadInStart.frames() < kLeadInAreaStartFrames)
-        leadInStart = disc::Msf::fromFrames(kLeadInEndFrames - leadInLength);
+    auto& found = prepared();
+    if (found.leadInStart.frames() < kLeadInAreaStartFrames)
+        found.leadInStart = disc::Msf::fromFrames(kLeadInEndFrames - found.leadInLength);
     if (cancel.isSet())
-        return false;
+        return Error::cancelled();
 
-    if (!chooseSubChannel()) {
-        errorText = core::langString(116);
-        return false;
-    }
-    if (!simulate)
+    if (!chooseSubChannel())
+        return Error { ErrorKind::Device, core::langString(116), -1 };
+    if (!this->plan().simulate)
         sendOpc();
 
     std::vector<int> frames;
     std::vector<int> pregaps;
-    for (auto const& track : tracks) {
+    for (auto const& track : this->plan().tracks) {
         frames.push_back(track.frames);
         pregaps.push_back(track.pregap);
     }
     auto sheet = disc::buildRawCueSheet(frames, pregaps);
     if (!sheet.ok()) {
         diagnostics()->log(sheet.error().text);
-        errorText = core::langString(111);
-        return false;
+        return Error { ErrorKind::Format, core::langString(111), -1 };
     }
     m_pqEncoder = std::make_unique<disc::PqChannelEncoder>(diagnostics());
     auto prototype = disc::SubChannel::create(m_format, disc::QMode::Position);
-    if (!m_pqEncoder->setCueSheet(*prototype, 0, disc::cueSheetBytes(*sheet), leadInStart)) {
-        errorText = core::langString(112);
-        return false;
-    }
+    if (!m_pqEncoder->setCueSheet(*prototype, 0, disc::cueSheetBytes(*sheet), found.leadInStart))
+        return Error { ErrorKind::Format, core::langString(112), -1 };
     m_firstLeadInAddress = m_pqEncoder->firstLeadInAddress();
-    if (!prepareCdText(errorText))
-        return false;
+    if (auto text = prepareCdText(); !text)
+        return text.error();
 
     m_blockSize = m_pqEncoder->blockSize();
     m_rawBuffer.assign(static_cast<std::size_t>(kFramesPerWrite) * static_cast<std::size_t>(m_blockSize), 0);
     events.leadInProgress(80, 10);
-    return !cancel.isSet();
+    if (cancel.isSet())
+        return Error::cancelled();
+    return found;
 }
 
 void RawDriver::resetPreparation()
 {
-    BaseDriver::resetPreparation();
+    RecorderDriver::resetPreparation();
     m_pqEncoder.reset();
     m_rawBuffer = {};
     m_blockSize = 0;
@@ -79,67 +77,60 @@ bool RawDriver::chooseSubChannel()
     // Data block type 1 (16 bytes of P-Q) first, then the 96-byte P-W types 3 (raw) and 2
     // (packed). CD-TEXT needs the R-W bits that only the 96-byte blocks have, so with CD-TEXT
     // those come first.
-    std::array<int, 3> order { dbt::kRawPq16, dbt::kRawPw96, dbt::kRawPwPacked };
-    if (writeCdText)
-        order = { dbt::kRawPw96, dbt::kRawPwPacked, dbt::kRawPq16 };
+    std::array<int, 3> order { scsi::mmc::blocktype::kRawPq16, scsi::mmc::blocktype::kRawPw96, scsi::mmc::blocktype::kRawPwPacked };
+    if (plan().writeCdText)
+        order = { scsi::mmc::blocktype::kRawPw96, scsi::mmc::blocktype::kRawPwPacked, scsi::mmc::blocktype::kRawPq16 };
     for (int type : order) {
-        if (setWriteParameters({ WriteType::Raw, simulate, burnProof, type })) {
-            m_format = type == dbt::kRawPq16 ? disc::SubChannelFormat::Pq16 : disc::SubChannelFormat::Pw96;
+        if (setWriteParameters({ scsi::mmc::WriteType::Raw, plan().simulate, plan().burnProof, type })) {
+            m_format = type == scsi::mmc::blocktype::kRawPq16 ? disc::SubChannelFormat::Pq16 : disc::SubChannelFormat::Pw96;
             return true;
         }
     }
     return false;
 }
 
-bool RawDriver::prepareCdText(std::string& errorText)
+Status RawDriver::prepareCdText()
 {
-    bool withText = writeCdText && m_format == disc::SubChannelFormat::Pw96;
-    if (writeCdText && !withText && events())
+    bool wanted = plan().writeCdText;
+    bool withText = wanted && m_format == disc::SubChannelFormat::Pw96;
+    if (wanted && !withText && events())
         events()->logLine("The recorder takes only 16 bytes of sub-channel per sector in raw mode, which leave no room "
                           "for CD-TEXT: the disc is written without it.",
             true);
-    if (auto status = buildLayout(withText ? LayoutText::CdText : LayoutText::None); !status) {
-        errorText = status.error().text;
-        return false;
-    }
-    return true;
+    return buildLayout(withText ? LayoutText::CdText : LayoutText::None);
 }
 
-bool RawDriver::writeSilence(int firstLba, int frames, core::Event const& cancel, std::function<void(int)> const& afterChunk)
+Status RawDriver::writeSilence(int firstLba, int frames, core::Event const& cancel, std::function<void(int)> const& afterChunk)
 {
     for (int done = 0; done < frames;) {
         int chunk = std::min(kFramesPerWrite, frames - done);
-        if (!writeSectors(firstLba + done, silence(), static_cast<std::size_t>(chunk) * kAudioFrameBytes, cancel))
-            return false;
+        if (auto written = writeSectors(firstLba + done, silence(), static_cast<std::size_t>(chunk) * kAudioFrameBytes, cancel); !written)
+            return written;
         done += chunk;
         afterChunk(chunk);
     }
-    return true;
+    return {};
 }
 
-bool RawDriver::startDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
+Status RawDriver::startDisc(BurnEvents& events, core::Event const& cancel)
 {
     useEvents(events);
     if (cancel.isSet())
-        return false;
-    if (!m_pqEncoder) {
-        errorText = "The disc was not prepared for writing.";
-        return false;
-    }
-    int frames = leadInLength + 150;
+        return Error::cancelled();
+    if (!m_pqEncoder)
+        return Error::invalid("The disc was not prepared for writing.");
+    auto const& found = prepared();
+    int frames = found.leadInLength + 150;
     long total = frames + frames / 80;
     long numerator = static_cast<long>(frames / 80) * 1000;
     auto progress = [&](int chunk) {
         numerator += static_cast<long>(chunk) * 1000;
         events.leadInProgress(numerator, total);
     };
-    if (!writeSilence(leadInStart.frames() - disc::PqChannelEncoder::kLeadInLbaOffset, frames, cancel, progress)) {
-        if (!cancel.isSet())
-            errorText = core::langString(114);
-        return false;
-    }
+    if (!writeSilence(found.leadInStart.frames() - disc::PqChannelEncoder::kLeadInLbaOffset, frames, cancel, progress))
+        return stepError(cancel, 114);
     events.leadInProgress(1000, 1);
-    return true;
+    return {};
 }
 
 void RawDriver::addCdTextRw(int firstAddress, int sectors)
@@ -151,7 +142,7 @@ void RawDriver::addCdTextRw(int firstAddress, int sectors)
     for (int i = 0; i < sectors; ++i) {
         // Only the lead-in proper carries CD-TEXT, block n mod count in its sector n.
         int n = firstAddress + i - m_firstLeadInAddress;
-        if (n < 0 || n >= leadInLength)
+        if (n < 0 || n >= prepared().leadInLength)
             continue;
         std::uint8_t const* rw = blocks[static_cast<std::size_t>(n) % blocks.size()].data();
         std::uint8_t* subChannel = m_rawBuffer.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(m_blockSize) + kAudioFrameBytes;
@@ -160,60 +151,61 @@ void RawDriver::addCdTextRw(int firstAddress, int sectors)
     }
 }
 
-bool RawDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel)
+Status RawDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel)
 {
     if (cancel.isSet())
-        return false;
+        return Error::cancelled();
     if (length == 0)
-        return true;
-    if (!m_pqEncoder || m_rawBuffer.empty() || !data || length % kAudioFrameBytes != 0)
-        return false;
+        return {};
+    if (!m_pqEncoder || m_rawBuffer.empty())
+        return Error::invalid("The disc was not prepared for writing.");
+    if (!data || length % kAudioFrameBytes != 0)
+        return Error::invalid(core::text::format("%zu bytes are no whole number of CD frames to write", length));
     auto frames = static_cast<int>(length / kAudioFrameBytes);
     for (int done = 0; done < frames;) {
         int chunk = std::min(kFramesPerWrite, frames - done);
         auto audio = std::span(data + static_cast<std::size_t>(done) * kAudioFrameBytes, static_cast<std::size_t>(chunk) * kAudioFrameBytes);
         if (auto status = m_pqEncoder->encodeBlocks(lba + done, audio, chunk, m_rawBuffer); !status) {
             diagnostics()->log(status.error().text);
-            return false;
+            return status;
         }
         addCdTextRw(lba + done, chunk);
         auto raw = std::span<std::uint8_t const>(m_rawBuffer).first(static_cast<std::size_t>(chunk) * static_cast<std::size_t>(m_blockSize));
-        if (sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(lba + done, chunk), raw), cancel) != Sent::Done)
-            return false;
+        auto outcome = sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(lba + done, chunk), raw), cancel);
+        if (outcome.sent != Sent::Done)
+            return writeError(outcome);
         done += chunk;
     }
-    return true;
+    return {};
 }
 
-bool RawDriver::finishDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel)
+Status RawDriver::finishDisc(int leadOutStart, BurnEvents& events, core::Event const& cancel)
 {
     useEvents(events);
     if (cancel.isSet())
-        return false;
+        return Error::cancelled();
+    int leadOutLength = prepared().leadOutLength;
     long total = leadOutLength + 150;
     long numerator = 0;
     auto progress = [&](int chunk) {
         numerator += static_cast<long>(chunk) * 1000;
         events.closingProgress(numerator, total);
     };
-    if (!writeSilence(leadOutStart, leadOutLength, cancel, progress)) {
-        if (!cancel.isSet())
-            errorText = core::langString(113);
-        return false;
-    }
+    if (!writeSilence(leadOutStart, leadOutLength, cancel, progress))
+        return stepError(cancel, 113);
     events.flushingCache();
-    if (!synchronizeCache(errorText, cancel))
-        return false;
+    if (auto flushed = synchronizeCache(cancel); !flushed)
+        return flushed;
     auto waitRound = [&] {
         numerator += 2000;
         events.closingProgress(numerator, total);
     };
-    if (!waitWhileNotReady(errorText, cancel, waitRound))
-        return false;
+    if (auto ready = waitWhileNotReady(cancel, waitRound); !ready)
+        return ready;
     m_rawBuffer = {};
     events.closingProgress(1000, 1);
     ejectAfterBurn();
-    return true;
+    return {};
 }
 
 }

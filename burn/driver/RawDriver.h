@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/driver/BaseDriver.h"
+#include "burn/driver/RecorderDriver.h"
 #include "disc/subchannel/SubChannel.h"
 
 #include <memory>
@@ -15,19 +15,19 @@ namespace zd::burn {
 // The raw-mode driver: the recorder writes exactly what it receives, so every sector from the
 // first lead-in sector to the last lead-out sector goes to it as 2352 bytes of audio followed by
 // the sub-channel made here (write type raw).
-class RawDriver final : public BaseDriver {
+class RawDriver final : public RecorderDriver {
 public:
-    RawDriver();
+    explicit RawDriver(bool cdTextCapable = false);
     ~RawDriver() override;
 
     // Speed, disc information, the raw write parameters with the first sub-channel format the
     // recorder takes, power calibration unless simulating, the sub-channel encoder's cue sheet.
-    bool prepareDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) override;
+    Result<PreparedDisc> prepareDisc(BurnPlan plan, BurnEvents& events, core::Event const& cancel) override;
     // The lead-in and the first pre-gap, as silence with their sub-channel.
-    bool startDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) override;
-    bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) override;
-    // The lead-out from leadOutStart, then flush, wait and eject.
-    bool finishDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) override;
+    Status startDisc(BurnEvents& events, core::Event const& cancel) override;
+    Status writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) override;
+    // The lead-out from `leadOutStart`, then flush, wait and eject.
+    Status finishDisc(int leadOutStart, BurnEvents& events, core::Event const& cancel) override;
 
     std::string name() const override { return "RAW"; }
 
@@ -38,8 +38,8 @@ public:
 private:
     void resetPreparation() override;
     bool chooseSubChannel();
-    bool prepareCdText(std::string& errorText);
-    bool writeSilence(int firstLba, int frames, core::Event const& cancel, std::function<void(int)> const& afterChunk);
+    Status prepareCdText();
+    Status writeSilence(int firstLba, int frames, core::Event const& cancel, std::function<void(int)> const& afterChunk);
     void addCdTextRw(int firstAddress, int sectors);
 
     std::unique_ptr<disc::PqChannelEncoder> m_pqEncoder;

@@ -2,13 +2,13 @@
 
 namespace zd::burn {
 
-using namespace mmc;
+using namespace scsi::mmc;
 
 scsi::Cdb modeSelect10Cdb(int parameterLength)
 {
     scsi::Cdb cdb(10);
     cdb.bytes[0] = kModeSelect10;
-    cdb.bytes[1] = 0x10; // PF: the pages follow the standard page format
+    cdb.bytes[1] = kModeSelectPageFormat;
     cdb.putBigEndian(7, static_cast<std::uint32_t>(parameterLength), 2);
     return cdb;
 }
@@ -49,8 +49,8 @@ scsi::Cdb readTrackInformationCdb()
 {
     scsi::Cdb cdb(10);
     cdb.bytes[0] = kReadTrackInformation;
-    cdb.bytes[1] = 0x01; // address type 1: the field holds a logical track number
-    cdb.putBigEndian(2, 0xFF, 4);
+    cdb.bytes[1] = kTrackNumberAddress;
+    cdb.putBigEndian(2, kInvisibleTrack, 4);
     cdb.putBigEndian(7, kTrackInformationLength, 2);
     return cdb;
 }

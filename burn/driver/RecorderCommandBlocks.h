@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scsi/mmc/MmcCodes.h"
 #include "scsi/transport/Cdb.h"
 
 #include <cstdint>
@@ -7,27 +8,15 @@
 namespace zd::burn {
 
 // The command blocks only a recorder needs, laid out as MMC gives them (multi-byte fields
-// big-endian). The reading and tray commands come from scsi/transport/CommandBlocks.h.
-namespace mmc {
-
-inline constexpr std::uint8_t kWrite10 = 0x2A;
-inline constexpr std::uint8_t kSynchronizeCache = 0x35;
-inline constexpr std::uint8_t kReadDiscInformation = 0x51;
-inline constexpr std::uint8_t kReadTrackInformation = 0x52;
-inline constexpr std::uint8_t kSendOpcInformation = 0x54;
-inline constexpr std::uint8_t kModeSelect10 = 0x55;
-inline constexpr std::uint8_t kSendCueSheet = 0x5D;
-inline constexpr std::uint8_t kSetCdSpeed = 0xBB;
+// big-endian; the numbers are in scsi/mmc/MmcCodes.h). The reading and tray commands come from
+// scsi/transport/CommandBlocks.h.
 
 // The part of the disc information the drivers read.
 inline constexpr int kDiscInformationLength = 34;
 // The part of the track information asked for; its contents are not used.
 inline constexpr int kTrackInformationLength = 16;
-// Mode page 5, the write parameters, and the length read of it.
-inline constexpr std::uint8_t kWriteParametersPage = 0x05;
+// The length of mode page 5 the drivers read.
 inline constexpr int kWriteParametersLength = 56;
-
-}
 
 // MODE SELECT(10) with PF set for a parameter list of `parameterLength` bytes.
 scsi::Cdb modeSelect10Cdb(int parameterLength);

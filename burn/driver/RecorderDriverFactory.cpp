@@ -5,15 +5,14 @@
 
 namespace zd::burn {
 
-std::unique_ptr<BaseDriver> createRecorderDriver(scsi::RecorderDriverHolder const& holder)
+std::unique_ptr<RecorderDriver> createRecorderDriver(scsi::RecorderChoice const& choice, scsi::Transport* transport)
 {
-    std::unique_ptr<BaseDriver> driver;
-    if (holder.kind == scsi::RecorderDriverKind::Raw)
-        driver = std::make_unique<RawDriver>();
+    std::unique_ptr<RecorderDriver> driver;
+    if (choice.kind == scsi::RecorderDriverKind::Raw)
+        driver = std::make_unique<RawDriver>(choice.cdTextCapable);
     else
-        driver = std::make_unique<MmcDriver>();
-    driver->attach(holder.transport);
-    driver->cdTextCapable = holder.cdTextCapable;
+        driver = std::make_unique<MmcDriver>(choice.cdTextCapable);
+    driver->attach(transport);
     return driver;
 }
 

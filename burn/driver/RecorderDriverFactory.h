@@ -1,14 +1,13 @@
 #pragma once
 
-#include "burn/driver/BaseDriver.h"
+#include "burn/driver/RecorderDriver.h"
 #include "scsi/identify/RecorderIdentification.h"
 
 #include <memory>
 
 namespace zd::burn {
 
-// The driver of the recorder's kind, attached to the holder's transport and with its CD-TEXT
-// capability.
-std::unique_ptr<BaseDriver> createRecorderDriver(scsi::RecorderDriverHolder const& holder);
+// The driver of the chosen kind with the recorder's CD-TEXT capability, attached to `transport`.
+std::unique_ptr<RecorderDriver> createRecorderDriver(scsi::RecorderChoice const& choice, scsi::Transport* transport);
 
 }

@@ -20,6 +20,10 @@ int clampBurnSpeed(int speedIndex)
     return speedIndex >= 0 && speedIndex < kBurnSpeedCount ? speedIndex : 0;
 }
 
+BurnSpeed burnSpeedOf(int speedIndex) { return static_cast<BurnSpeed>(clampBurnSpeed(speedIndex)); }
+
+int burnSpeedFactor(BurnSpeed speed) { return burnSpeedFactor(static_cast<int>(speed)); }
+
 int burnSpeedFactor(int speedIndex)
 {
     return kFactors[static_cast<std::size_t>(clampBurnSpeed(speedIndex))];

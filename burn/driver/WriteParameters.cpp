@@ -4,24 +4,26 @@
 
 namespace zd::burn {
 
+using namespace scsi::mmc;
+
 void applyWriteParameters(std::vector<std::uint8_t>& page, WriteParameterChoice const& choice)
 {
-    page[0] &= 0x7F; // PS is reported by the device, never sent
-    std::uint8_t writeType = choice.type == WriteType::Raw ? 0x03 : 0x02;
-    std::uint8_t kept = choice.type == WriteType::Raw ? 0xE3 : 0xE2;
-    page[2] = static_cast<std::uint8_t>((page[2] & kept) | writeType);
+    page[0] &= static_cast<std::uint8_t>(~kPageSavable); // PS is reported by the device, never sent
+    bool raw = choice.type == WriteType::Raw;
+    auto writeType = static_cast<std::uint8_t>(raw ? WriteType::Raw : WriteType::SessionAtOnce);
+    page[2] = static_cast<std::uint8_t>((page[2] & ~(kWriteTypeMask | kTestWrite)) | writeType);
     if (choice.testWrite)
-        page[2] |= 0x10;
+        page[2] |= kTestWrite;
     if (choice.bufferUnderrunFree)
-        page[2] |= 0x40;
-    if (choice.type == WriteType::Raw) {
+        page[2] |= kBufferUnderrunFree;
+    if (raw) {
         page[3] = 0;
-        page[4] = static_cast<std::uint8_t>(choice.dataBlockType & 0x0F);
+        page[4] = static_cast<std::uint8_t>(choice.dataBlockType & kDataBlockTypeMask);
     } else {
-        page[3] &= 0x3F;
-        page[4] &= 0xF0;
+        page[3] &= 0x3F; // the multi-session field (bits 6-7) cleared: one session, closed
+        page[4] &= static_cast<std::uint8_t>(~kDataBlockTypeMask); // data block type 0: 2352 bytes of audio
     }
-    page[8] = 0;
+    page[8] = kSessionFormatCdDa;
 }
 
 std::vector<std::uint8_t> modeSelectParameters(scsi::ModePage const& page)

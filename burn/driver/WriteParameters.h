@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scsi/mmc/MmcCodes.h"
 #include "scsi/transport/ModePage.h"
 
 #include <cstdint>
@@ -8,23 +9,15 @@
 namespace zd::burn {
 
 // How the recorder is told to write: the fields of mode page 5 (write parameters, MMC) that the
-// drivers set. The rest of the page stays as the recorder reported it.
-enum class WriteType { SessionAtOnce, Raw };
-
+// drivers set. The rest of the page stays as the recorder reported it. The drivers write session
+// at once or raw.
 struct WriteParameterChoice {
-    WriteType type { WriteType::SessionAtOnce };
+    scsi::mmc::WriteType type { scsi::mmc::WriteType::SessionAtOnce };
     bool testWrite { false };  // simulate: the laser stays off
     bool bufferUnderrunFree { false };
     // Raw mode only: 1 (2352 + 16 bytes P-Q), 2 (2352 + 96 packed P-W) or 3 (2352 + 96 raw P-W).
     int dataBlockType { 0 };
 };
-
-// Data block types of raw writing (MMC write parameters page, byte 4).
-namespace dbt {
-inline constexpr int kRawPq16 = 1;
-inline constexpr int kRawPwPacked = 2;
-inline constexpr int kRawPw96 = 3;
-}
 
 // Changes `page` (page 5 as read, at least 9 bytes) for `choice`: PS cleared; write type 2 or 3
 // with Test Write and BUFE; session at once clears the multi-session field (byte 3, bits 6-7)

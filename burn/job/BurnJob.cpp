@@ -47,7 +47,7 @@ int permille(std::uint64_t numerator, std::uint64_t denominator)
 
 std::string permilleText(int value) { return core::text::format("%d.%d%%", value / 10, value % 10); }
 
-BurnJob::BurnJob(BaseDriver& driver, std::vector<BurnTrack> tracks, BurnSettings settings, BurnJobEvents& events)
+BurnJob::BurnJob(RecorderDriver& driver, std::vector<BurnTrack> tracks, BurnSettings settings, BurnJobEvents& events)
     : m_driver(driver)
     , m_tracks(std::move(tracks))
     , m_settings(std::move(settings))
@@ -70,10 +70,10 @@ BurnJob::~BurnJob()
 
 std::string BurnJob::trackCountProblem() const
 {
-    if (m_tracks.size() <= static_cast<std::size_t>(BaseDriver::kMaxTracks))
+    if (m_tracks.size() <= static_cast<std::size_t>(RecorderDriver::kMaxTracks))
         return {};
     return core::text::format("An audio CD holds at most %d tracks; %zu are checked. Uncheck some of them and burn the rest on another disc.",
-        BaseDriver::kMaxTracks, m_tracks.size());
+        RecorderDriver::kMaxTracks, m_tracks.size());
 }
 
 DiscCheckResult BurnJob::checkDisc(BurnQuestions& questions)
@@ -178,20 +178,27 @@ void BurnJob::feedThread()
         m_queue.push(audio::PcmBlock::make(audio::BlockKind::JobEnd));
 }
 
-void BurnJob::fillDriver()
+BurnPlan BurnJob::makePlan() const
 {
-    m_driver.tracks.clear();
+    BurnPlan plan;
     for (auto const& track : m_tracks)
-        m_driver.tracks.push_back({ static_cast<int>(track.size / kFrameBytes), kPregapFrames, track.title, track.artist });
-    m_driver.albumTitle = m_settings.albumTitle;
-    m_driver.albumArtist = m_settings.albumArtist;
-    m_driver.simulate = m_settings.simulate;
-    m_driver.burnProof = m_settings.burnProof;
-    m_driver.checkBufferCapacity = m_settings.checkBufferCapacity;
-    m_driver.speedIndex = m_settings.speedIndex;
+        plan.tracks.push_back({ static_cast<int>(track.size / kFrameBytes), kPregapFrames, track.title, track.artist });
+    plan.albumTitle = m_settings.albumTitle;
+    plan.albumArtist = m_settings.albumArtist;
+    plan.simulate = m_settings.simulate;
+    plan.burnProof = m_settings.burnProof;
+    plan.checkBufferCapacity = m_settings.checkBufferCapacity;
+    plan.speed = burnSpeedOf(m_settings.speedIndex);
     // A forced choice is honoured: the box, once offered and ticked, writes CD-TEXT.
-    m_driver.writeCdText = m_settings.writeCdText && (m_driver.cdTextCapable || m_settings.forceCdText);
-    m_driver.leadOutStart = 0;
+    plan.writeCdText = m_settings.writeCdText && (m_driver.cdTextCapable() || m_settings.forceCdText);
+    return plan;
+}
+
+void BurnJob::driverFailed(Error const& error, int stageMessage)
+{
+    if (m_cancel.isSet())
+        return;
+    fail(error.kind == ErrorKind::Cancelled || error.text.empty() ? core::langString(stageMessage) : error.text);
 }
 
 void BurnJob::burnThread()
@@ -200,46 +207,40 @@ void BurnJob::burnThread()
         core::Event& event;
         ~Done() { event.set(); }
     } done { m_burnDone };
-    fillDriver();
+    BurnPlan plan = makePlan();
     m_events.logLine(core::langString(m_settings.simulate ? 309 : 310), false);
 
-    // Some failures leave no text of their own (they logged the drive's sense line): the stage
-    // they happened in names them.
-    std::string errorText;
-    if (!m_driver.prepareDisc(m_events, errorText, m_cancel)) {
-        if (!m_cancel.isSet())
-            fail(errorText.empty() ? core::langString(157) : errorText);
+    std::vector<int> frames;
+    for (auto const& track : plan.tracks)
+        frames.push_back(track.frames);
+    if (auto prepared = m_driver.prepareDisc(std::move(plan), m_events, m_cancel); !prepared) {
+        driverFailed(prepared.error(), 157);
         return;
     }
-    if (!m_driver.startDisc(m_events, errorText, m_cancel)) {
-        if (!m_cancel.isSet())
-            fail(errorText.empty() ? core::langString(114) : errorText);
+    if (auto started = m_driver.startDisc(m_events, m_cancel); !started) {
+        driverFailed(started.error(), 114);
         return;
     }
     m_events.stageChanged(BurnStage::TrackData);
 
-    std::vector<int> frames;
-    for (auto const& track : m_driver.tracks)
-        frames.push_back(track.frames);
     ProgramAreaWriter writer(m_driver, frames, m_cancel, m_events);
     while (!m_cancel.isSet()) {
         auto block = m_queue.pop(kEmptyQueuePoll);
         if (!block)
             continue;
         if (block->kind != audio::BlockKind::JobEnd) {
-            if (!writer.write(*block)) {
+            // Whatever the recorder said is in the log; the user reads the track data message.
+            if (auto written = writer.write(*block); !written) {
                 if (!m_cancel.isSet())
                     fail(core::langString(115));
                 return;
             }
             continue;
         }
-        m_driver.leadOutStart = writer.nextLba();
         m_events.trackProgress(1000, 1);
         m_events.stageChanged(BurnStage::Closing);
-        if (!m_driver.finishDisc(m_events, errorText, m_cancel)) {
-            if (!m_cancel.isSet())
-                fail(errorText.empty() ? core::langString(113) : errorText);
+        if (auto finished = m_driver.finishDisc(writer.nextLba(), m_events, m_cancel); !finished) {
+            driverFailed(finished.error(), 113);
             return;
         }
         m_events.logLine(core::langString(m_settings.simulate ? 311 : 312), false);
@@ -299,7 +300,7 @@ void BurnJob::ejectThread()
     // The burn thread must be done with the recorder before the tray moves.
     m_burnDone.wait();
     m_recorderIdle.reset();
-    for (int attempt = 0; attempt < 30 && !m_driver.loadOrEject(true); ++attempt)
+    for (int attempt = 0; attempt < 30 && !m_driver.moveTray(Tray::Eject).ok(); ++attempt)
         std::this_thread::sleep_for(kEjectRetry);
     m_recorderIdle.set();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/pcm/PcmQueue.h"
-#include "burn/driver/BaseDriver.h"
+#include "burn/driver/RecorderDriver.h"
 #include "burn/job/BurnReports.h"
 #include "burn/job/BurnTrack.h"
 #include "burn/job/DiscCheck.h"
@@ -25,7 +25,7 @@ namespace zd::burn {
 // BurnQuestions during checkDisc only.
 class BurnJob {
 public:
-    BurnJob(BaseDriver& driver, std::vector<BurnTrack> tracks, BurnSettings settings, BurnJobEvents& events);
+    BurnJob(RecorderDriver& driver, std::vector<BurnTrack> tracks, BurnSettings settings, BurnJobEvents& events);
     ~BurnJob();
     BurnJob(BurnJob const&) = delete;
     BurnJob& operator=(BurnJob const&) = delete;
@@ -58,15 +58,19 @@ private:
     // Starts the eject thread; the caller holds the thread lock.
     void startEjecting();
     void fail(std::string const& text);
+    // A driver step ended in `error`: nothing more while the job is being cancelled, else the job
+    // fails with the driver's text, or with the stage's message when the driver has none (a
+    // cancel, or a failure that only logged the drive's sense line).
+    void driverFailed(Error const& error, int stageMessage);
     void scanThread();
     void startWriting();
     void feedThread();
     void burnThread();
     void ejectThread();
-    void fillDriver();
+    BurnPlan makePlan() const;
     std::string successDetails() const;
 
-    BaseDriver& m_driver;
+    RecorderDriver& m_driver;
     std::vector<BurnTrack> m_tracks;
     BurnSettings m_settings;
     BurnJobEvents& m_events;

@@ -5,22 +5,23 @@
 
 namespace zd::burn {
 
-DiscCheckResult checkDisc(BaseDriver& driver, std::uint64_t totalBytes, BurnQuestions& questions)
+DiscCheckResult checkDisc(RecorderDriver& driver, std::uint64_t totalBytes, BurnQuestions& questions)
 {
     using Outcome = DiscCheckResult::Outcome;
     DiscCheckResult result;
     while (true) {
-        if (driver.testUnitReady() == BaseDriver::UnitState::NotReady) {
+        if (driver.testUnitReady() == RecorderDriver::UnitState::NotReady) {
             if (!questions.retryNotReady())
                 return { Outcome::Declined, {}, 0 };
             continue;
         }
-        bool blank = false;
-        if (!driver.checkBlankDisc(blank, result.capacityFrames))
+        auto disc = driver.readDiscInformation();
+        if (!disc)
             return { Outcome::Failed, core::langString(157), 0 };
-        if (blank)
+        result.capacityFrames = disc->capacityFrames;
+        if (disc->blank)
             break;
-        driver.loadOrEject(true);
+        (void)driver.moveTray(Tray::Eject);
         if (!questions.retryWrittenDisc())
             return { Outcome::Declined, {}, 0 };
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/driver/BaseDriver.h"
+#include "burn/driver/RecorderDriver.h"
 #include "burn/job/BurnReports.h"
 
 #include <cstdint>
@@ -21,6 +21,6 @@ struct DiscCheckResult {
 // The checks before writing: a ready drive (160 with Retry), the disc information (157), a
 // blank disc (a written one is ejected: 158 with Retry), the capacity (213) and the over-burn
 // question beyond 74 or 80 minutes (214).
-DiscCheckResult checkDisc(BaseDriver& driver, std::uint64_t totalBytes, BurnQuestions& questions);
+DiscCheckResult checkDisc(RecorderDriver& driver, std::uint64_t totalBytes, BurnQuestions& questions);
 
 }

@@ -17,23 +17,22 @@ std::array<std::uint8_t, ProgramAreaWriter::kFramesPerWrite * kFrameBytes> const
 
 }
 
-ProgramAreaWriter::ProgramAreaWriter(BaseDriver& driver, std::vector<int> trackFrames, core::Event const& cancel, BurnJobEvents& events)
+ProgramAreaWriter::ProgramAreaWriter(RecorderDriver& driver, std::vector<int> trackFrames, core::Event const& cancel, BurnJobEvents& events)
     : m_driver(driver)
     , m_trackFrames(std::move(trackFrames))
     , m_cancel(cancel)
     , m_events(events)
-    , m_nextLba(driver.startLba)
 {
     m_total = std::accumulate(m_trackFrames.begin(), m_trackFrames.end(), std::uint64_t { 0 },
         [](std::uint64_t sum, int frames) { return sum + static_cast<std::uint64_t>(std::max(frames, 0)); });
 }
 
-bool ProgramAreaWriter::writeFrames(std::uint8_t const* data, int frames)
+Status ProgramAreaWriter::writeFrames(std::uint8_t const* data, int frames)
 {
     while (frames > 0) {
         int count = std::min(frames, kFramesPerWrite);
-        if (!m_driver.writeSectors(m_nextLba, data, static_cast<std::size_t>(count) * kFrameBytes, m_cancel))
-            return false;
+        if (auto written = m_driver.writeSectors(m_nextLba, data, static_cast<std::size_t>(count) * kFrameBytes, m_cancel); !written)
+            return written;
         m_nextLba += count;
         m_position += count;
         m_written += static_cast<std::uint64_t>(count);
@@ -42,36 +41,36 @@ bool ProgramAreaWriter::writeFrames(std::uint8_t const* data, int frames)
         if (++m_writes % kWritesPerReport == 0)
             m_events.trackProgress(m_written * 100, m_total / 10);
     }
-    return true;
+    return {};
 }
 
-bool ProgramAreaWriter::writeSilence(int frames)
+Status ProgramAreaWriter::writeSilence(int frames)
 {
     while (frames > 0) {
         int count = std::min(frames, kFramesPerWrite);
-        if (!writeFrames(silence.data(), count))
-            return false;
+        if (auto written = writeFrames(silence.data(), count); !written)
+            return written;
         frames -= count;
     }
-    return true;
+    return {};
 }
 
-bool ProgramAreaWriter::write(audio::PcmBlock const& block)
+Status ProgramAreaWriter::write(audio::PcmBlock const& block)
 {
     if (m_track >= m_trackFrames.size())
-        return true; // more blocks than tracks: nothing left to put them in
+        return {}; // more blocks than tracks: nothing left to put them in
     int trackFrames = m_trackFrames[m_track];
     int audioFrames = std::min(kFramesPerBlock, std::max(trackFrames - m_position, 0));
     auto const* bytes = reinterpret_cast<std::uint8_t const*>(block.samples.data());
-    if (!writeFrames(bytes, audioFrames))
-        return false;
+    if (auto written = writeFrames(bytes, audioFrames); !written)
+        return written;
     if (block.kind != audio::BlockKind::TrackEnd)
-        return true;
-    if (!writeSilence(trackFrames - m_position))
-        return false;
+        return {};
+    if (auto written = writeSilence(trackFrames - m_position); !written)
+        return written;
     ++m_track;
     m_position = 0;
-    return true;
+    return {};
 }
 
 }

@@ -11,15 +11,7 @@ namespace zd::emulator {
 
 namespace {
 
-constexpr std::uint8_t kWrite10 = 0x2A;
-constexpr std::uint8_t kSynchronizeCache = 0x35;
-constexpr std::uint8_t kReadDiscInformation = 0x51;
-constexpr std::uint8_t kReadTrackInformation = 0x52;
-constexpr std::uint8_t kSendOpcInformation = 0x54;
-constexpr std::uint8_t kModeSelect10 = 0x55;
-constexpr std::uint8_t kSendCueSheet = 0x5D;
-constexpr std::uint8_t kSetCdSpeed = 0xBB;
-constexpr std::uint32_t kInvisibleTrack = 0xFF;
+using namespace scsi::mmc;
 
 RecorderState& recorderOf(CommandContext& context) { return *context.state.recorder; }
 
@@ -37,7 +29,7 @@ CommandReply noMedium(CommandContext& context)
 
 WriteParameters currentParameters(DriveState const& state)
 {
-    auto page = state.modePages.find(kWriteParametersPageCode);
+    auto page = state.modePages.find(kWriteParametersPage);
     return page == state.modePages.end() ? WriteParameters {} : writeParametersOf(page->second);
 }
 
@@ -67,7 +59,7 @@ CommandReply readDiscInformation(CommandContext& context)
 
 CommandReply readTrackInformation(CommandContext& context)
 {
-    if ((context.cdb.bytes[1] & 0x03) != 0x01)
+    if ((context.cdb.bytes[1] & 0x03) != kTrackNumberAddress)
         return refused(context, refuse::invalidFieldInCdb("tracks are asked for by number only"));
     std::uint32_t number = context.cdb.bigEndian(2, 4);
     auto const& recorder = recorderOf(context);
@@ -94,7 +86,7 @@ CommandReply modeSelect10(CommandContext& context)
     std::vector<std::uint8_t> page;
     if (auto refusal = selectWriteParameters(context.cdb, context.out, page))
         return refused(context, std::move(*refusal));
-    context.state.modePages[kWriteParametersPageCode] = std::move(page);
+    context.state.modePages[kWriteParametersPage] = std::move(page);
     // A cue sheet belongs to the parameters it was sent under.
     recorder.session.reset();
     return CommandReply::good();
@@ -125,7 +117,7 @@ CommandReply sendCueSheet(CommandContext& context)
     if (kind != MediumKind::Blank)
         return refused(context, refuse::sequenceError("the disc is not blank"));
     auto parameters = currentParameters(context.state);
-    if (parameters.type != PageWriteType::SessionAtOnce)
+    if (parameters.type != WriteType::SessionAtOnce)
         return refused(context, refuse::sequenceError("a cue sheet needs the write type session at once"));
     if (recorder.session && recorder.session->written())
         return refused(context, refuse::sequenceError("a cue sheet after writing has begun"));
@@ -151,7 +143,7 @@ CommandReply write10(CommandContext& context)
     if (!parameters.recordable())
         return refused(context, refuse::sequenceError("data before write parameters for session at once or raw"));
     if (!recorder.session) {
-        if (parameters.type == PageWriteType::SessionAtOnce)
+        if (parameters.type == WriteType::SessionAtOnce)
             return refused(context, refuse::sequenceError("data before the cue sheet"));
         if (auto refusal = RecordingSession::startRaw(recorder.disc, parameters, recorder.options, std::time(nullptr), recorder.session))
             return refused(context, std::move(*refusal));
@@ -218,7 +210,7 @@ void settleRecorder(DriveState& state)
 void EmulatedDrive::enableRecorder()
 {
     m_state.recorder = std::make_shared<RecorderState>();
-    m_state.modePages[kWriteParametersPageCode] = defaultWriteParametersPage();
+    m_state.modePages[kWriteParametersPage] = defaultWriteParametersPage();
 
     // Every recording command first ends a session whose disc is gone.
     auto settled = [](Handler handler) {
@@ -237,24 +229,24 @@ void EmulatedDrive::enableRecorder()
     setHandler(kSynchronizeCache, settled(synchronizeCache));
 
     // A blank or spoiled disc is a medium: the unit is ready, but there is no TOC to read.
-    auto testUnitReady = handlerOf(scsi::kTestUnitReady);
-    setHandler(scsi::kTestUnitReady, [testUnitReady](CommandContext& context) {
+    auto testUnitReady = handlerOf(kTestUnitReady);
+    setHandler(kTestUnitReady, [testUnitReady](CommandContext& context) {
         settleRecorder(context.state);
         auto kind = mediumOf(context.state);
         if (kind == MediumKind::Blank || kind == MediumKind::Spoiled)
             return CommandReply::good();
         return testUnitReady(context);
     });
-    auto readToc = handlerOf(scsi::kReadToc);
-    setHandler(scsi::kReadToc, [readToc](CommandContext& context) {
+    auto readToc = handlerOf(kReadToc);
+    setHandler(kReadToc, [readToc](CommandContext& context) {
         auto kind = mediumOf(context.state);
         if (kind == MediumKind::Blank || kind == MediumKind::Spoiled)
             return refused(context, refuse::invalidFieldInCdb("a disc without a closed session has no table of contents"));
         return readToc(context);
     });
     // Opening the tray takes the disc out of a session that was being written.
-    auto startStopUnit = handlerOf(scsi::kStartStopUnit);
-    setHandler(scsi::kStartStopUnit, [startStopUnit](CommandContext& context) {
+    auto startStopUnit = handlerOf(kStartStopUnit);
+    setHandler(kStartStopUnit, [startStopUnit](CommandContext& context) {
         auto reply = startStopUnit(context);
         settleRecorder(context.state);
         return reply;

@@ -27,7 +27,7 @@ std::optional<Refusal> RecordingSession::openFiles(RecorderOptions const& option
     if (simulated())
         return std::nullopt;
     std::filesystem::path dir = options.imageDir.empty() ? std::filesystem::path(core::defaultImageDir()) : options.imageDir;
-    if (auto refusal = ImageFiles::create(dir, type() == PageWriteType::Raw, m_files))
+    if (auto refusal = ImageFiles::create(dir, type() == scsi::mmc::WriteType::Raw, m_files))
         return refusal;
     return m_files->checkRoom(knownBytes);
 }
@@ -75,7 +75,7 @@ std::optional<Refusal> RecordingSession::write(int lba, int count, std::span<std
         return std::nullopt;
     if (lba != m_next)
         return refuse::invalidAddressForWrite(core::text::format("a write at LBA %d, but the next writable address is %d", lba, m_next));
-    return type() == PageWriteType::Raw ? writeRaw(lba, count, data) : writeSessionAtOnce(lba, count, data);
+    return type() == scsi::mmc::WriteType::Raw ? writeRaw(lba, count, data) : writeSessionAtOnce(lba, count, data);
 }
 
 std::optional<Refusal> RecordingSession::writeSessionAtOnce(int lba, int count, std::span<std::uint8_t const> data)

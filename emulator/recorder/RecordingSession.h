@@ -28,7 +28,7 @@ public:
     static std::optional<Refusal> startRaw(BlankDisc const& disc, WriteParameters const& parameters, RecorderOptions const& options,
         std::time_t now, std::unique_ptr<RecordingSession>& session);
 
-    PageWriteType type() const { return m_parameters.type; }
+    scsi::mmc::WriteType type() const { return m_parameters.type; }
     bool simulated() const { return m_parameters.testWrite; }
     // Whether any sector reached the disc: from then on the disc is no longer blank.
     bool written() const { return m_written; }

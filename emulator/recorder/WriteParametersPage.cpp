@@ -6,15 +6,16 @@ namespace zd::emulator {
 
 namespace {
 
+using namespace scsi::mmc;
+
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kBlockDescriptorBytes = 8;
-constexpr std::uint8_t kPageSavable = 0x80;
 
 }
 
 int WriteParameters::rawSubChannelBytes() const
 {
-    if (type != PageWriteType::Raw)
+    if (type != WriteType::Raw)
         return 0;
     return dataBlockType == blocktype::kRawPq16 ? 16 : 96;
 }
@@ -22,11 +23,11 @@ int WriteParameters::rawSubChannelBytes() const
 std::vector<std::uint8_t> defaultWriteParametersPage()
 {
     std::vector<std::uint8_t> page(2 + kWriteParametersPageLength);
-    page[0] = kPageSavable | kWriteParametersPageCode;
+    page[0] = kPageSavable | kWriteParametersPage;
     page[1] = kWriteParametersPageLength;
-    page[2] = static_cast<std::uint8_t>(PageWriteType::TrackAtOnce);
+    page[2] = static_cast<std::uint8_t>(WriteType::TrackAtOnce);
     page[3] = 0x04; // track mode 4: data, recorded uninterrupted
-    page[4] = 0x08; // data block type 8: mode 1, 2048 bytes
+    page[4] = blocktype::kMode1; // mode 1, 2048 bytes
     page[14] = 0x00;
     page[15] = 150; // audio pause length
     return page;
@@ -37,19 +38,19 @@ WriteParameters writeParametersOf(std::span<std::uint8_t const> page)
     WriteParameters parameters;
     if (page.size() < 9)
         return parameters;
-    parameters.type = static_cast<PageWriteType>(page[2] & 0x0F);
-    parameters.testWrite = (page[2] & 0x10) != 0;
-    parameters.bufferUnderrunFree = (page[2] & 0x40) != 0;
-    parameters.dataBlockType = page[4] & 0x0F;
+    parameters.type = static_cast<WriteType>(page[2] & kWriteTypeMask);
+    parameters.testWrite = (page[2] & kTestWrite) != 0;
+    parameters.bufferUnderrunFree = (page[2] & kBufferUnderrunFree) != 0;
+    parameters.dataBlockType = page[4] & kDataBlockTypeMask;
     parameters.sessionFormat = page[8];
     return parameters;
 }
 
 std::optional<Refusal> selectWriteParameters(scsi::Cdb const& cdb, std::span<std::uint8_t const> parameters, std::vector<std::uint8_t>& page)
 {
-    if ((cdb.bytes[1] & 0x10) == 0)
+    if ((cdb.bytes[1] & kModeSelectPageFormat) == 0)
         return refuse::invalidFieldInCdb("MODE SELECT without the page format bit");
-    if (cdb.bytes[1] & 0x01)
+    if (cdb.bytes[1] & kModeSelectSavePages)
         return refuse::invalidFieldInCdb("the recorder saves no mode pages");
     std::size_t length = cdb.bigEndian(7, 2);
     if (length != parameters.size())
@@ -63,8 +64,8 @@ std::optional<Refusal> selectWriteParameters(scsi::Cdb const& cdb, std::span<std
     if (at + 2 > length)
         return refuse::parameterListLength("the parameter list ends inside its block descriptor");
     auto sent = parameters.subspan(at);
-    if ((sent[0] & 0x3F) != kWriteParametersPageCode)
-        return refuse::invalidFieldInParameters(core::text::format("page %02X cannot be changed", sent[0] & 0x3F));
+    if ((sent[0] & kPageCodeMask) != kWriteParametersPage)
+        return refuse::invalidFieldInParameters(core::text::format("page %02X cannot be changed", sent[0] & kPageCodeMask));
     if (sent[1] != kWriteParametersPageLength || sent.size() < 2u + kWriteParametersPageLength)
         return refuse::invalidFieldInParameters(core::text::format("page 5 with length %d", sent[1]));
 
@@ -72,14 +73,14 @@ std::optional<Refusal> selectWriteParameters(scsi::Cdb const& cdb, std::span<std
     if (!wanted.recordable())
         return refuse::invalidFieldInParameters(core::text::format("write type %d: this recorder writes session at once (2) or raw (3)",
             static_cast<int>(wanted.type)));
-    if (wanted.type == PageWriteType::Raw && (wanted.dataBlockType < blocktype::kRawPq16 || wanted.dataBlockType > blocktype::kRawPw96))
+    if (wanted.type == WriteType::Raw && (wanted.dataBlockType < blocktype::kRawPq16 || wanted.dataBlockType > blocktype::kRawPw96))
         return refuse::invalidFieldInParameters(core::text::format("data block type %d in raw mode: this recorder takes 1, 2 and 3",
             wanted.dataBlockType));
-    if (wanted.sessionFormat != 0x00 && wanted.sessionFormat != 0x10 && wanted.sessionFormat != 0x20)
+    if (wanted.sessionFormat != kSessionFormatCdDa && wanted.sessionFormat != kSessionFormatCdI && wanted.sessionFormat != kSessionFormatCdRomXa)
         return refuse::invalidFieldInParameters(core::text::format("session format %02X", wanted.sessionFormat));
 
     page.assign(sent.begin(), sent.begin() + 2 + kWriteParametersPageLength);
-    page[0] = kPageSavable | kWriteParametersPageCode;
+    page[0] = kPageSavable | kWriteParametersPage;
     return std::nullopt;
 }
 

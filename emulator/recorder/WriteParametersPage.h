@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emulator/recorder/Refusal.h"
+#include "scsi/mmc/MmcCodes.h"
 #include "scsi/transport/Cdb.h"
 
 #include <cstdint>
@@ -10,37 +11,18 @@
 
 namespace zd::emulator {
 
-// Write types of the write parameters mode page (MMC).
-enum class PageWriteType : std::uint8_t {
-    Packet = 0,
-    TrackAtOnce = 1,
-    SessionAtOnce = 2,
-    Raw = 3,
-};
-
-// Raw-mode data block types this recorder takes: 2352 audio bytes followed by 16 bytes of P-Q,
-// or by 96 bytes of P-W (packed or raw; both one byte per symbol).
-namespace blocktype {
-inline constexpr int kRawPq16 = 1;
-inline constexpr int kRawPwPacked = 2;
-inline constexpr int kRawPw96 = 3;
-}
-
 // The fields of mode page 5 the recorder acts on.
 struct WriteParameters {
-    PageWriteType type { PageWriteType::TrackAtOnce };
+    scsi::mmc::WriteType type { scsi::mmc::WriteType::TrackAtOnce };
     bool testWrite { false };
     bool bufferUnderrunFree { false };
-    int dataBlockType { 8 };
+    int dataBlockType { scsi::mmc::blocktype::kMode1 };
     int sessionFormat { 0 };
 
-    bool recordable() const { return type == PageWriteType::SessionAtOnce || type == PageWriteType::Raw; }
+    bool recordable() const { return type == scsi::mmc::WriteType::SessionAtOnce || type == scsi::mmc::WriteType::Raw; }
     // Sub-channel bytes after the 2352 audio bytes of a raw block: 16, 96, or 0 outside raw mode.
     int rawSubChannelBytes() const;
 };
-
-inline constexpr std::uint8_t kWriteParametersPageCode = 0x05;
-inline constexpr int kWriteParametersPageLength = 0x32;
 
 // Page 5 as a recorder has it after power-on: track at once, data mode 1 blocks, a pause of 150
 // frames (page code and length bytes included, 52 bytes).

@@ -17,7 +17,7 @@ constexpr int kNoTracks = 264;            // "No item found, please insert an Au
 
 }
 
-Result<std::unique_ptr<scsi::SCSIDriver98>> openImportTransport(core::Settings const& settings, scsi::DeviceEnvironment const& environment)
+Result<std::unique_ptr<scsi::Transport>> openImportTransport(core::Settings const& settings, scsi::DeviceEnvironment const& environment)
 {
     auto transport = scsi::createTransport(settings, environment);
     if (!transport)
@@ -27,7 +27,7 @@ Result<std::unique_ptr<scsi::SCSIDriver98>> openImportTransport(core::Settings c
     return transport;
 }
 
-ImportState::ImportState(std::unique_ptr<scsi::SCSIDriver98> transport, DiscInfoCache cache)
+ImportState::ImportState(std::unique_ptr<scsi::Transport> transport, DiscInfoCache cache)
     : m_transport(std::move(transport))
     , m_cache(std::move(cache))
     , m_names(freshDiscNames(0))
@@ -39,12 +39,12 @@ ImportState::~ImportState() = default;
 std::vector<std::string> ImportState::deviceNames() const
 {
     std::vector<std::string> names;
-    for (auto const& device : m_transport->devices())
+    for (auto const& device : m_transport->catalog().devices())
         names.push_back(scsi::displayName(device));
     return names;
 }
 
-int ImportState::selectedDevice() const { return m_transport->selectedIndex(); }
+int ImportState::selectedDevice() const { return m_transport->catalog().selectedIndex(); }
 
 Status ImportState::selectDevice(int index)
 {
@@ -111,15 +111,15 @@ void ImportState::play(std::vector<int> const& rows)
 {
     for (int row : rows) {
         if (row >= 0 && static_cast<std::size_t>(row) < m_tracks.size())
-            m_transport->playAudio(m_tracks[static_cast<std::size_t>(row)].startLba, m_tracks[static_cast<std::size_t>(row)].endLba);
+            (void)m_transport->playAudio(m_tracks[static_cast<std::size_t>(row)].startLba, m_tracks[static_cast<std::size_t>(row)].endLba);
     }
 }
 
-void ImportState::stop() { m_transport->stop(); }
+void ImportState::stop() { (void)m_transport->stop(); }
 
 void ImportState::eject()
 {
-    m_transport->eject();
+    (void)m_transport->eject();
     refresh();
 }
 

@@ -18,7 +18,7 @@ namespace zd::core {
 struct Settings;
 }
 namespace zd::scsi {
-class SCSIDriver98;
+class Transport;
 struct DeviceEnvironment;
 }
 
@@ -27,7 +27,7 @@ namespace zd::rip {
 // The transport of an import: the back end the settings choose, opened on every CD device (not
 // only the writers) with the device nCDReader selected. Fails with string 143 when no transport
 // can be made, or with the reason the devices cannot be listed.
-Result<std::unique_ptr<scsi::SCSIDriver98>> openImportTransport(core::Settings const& settings, scsi::DeviceEnvironment const& environment);
+Result<std::unique_ptr<scsi::Transport>> openImportTransport(core::Settings const& settings, scsi::DeviceEnvironment const& environment);
 
 // The ticked tracks to extract, and the ticked data tracks left out.
 struct ExtractionPlan {
@@ -41,7 +41,7 @@ struct ExtractionPlan {
 // borrows the transport while the dialog waits.
 class ImportState {
 public:
-    ImportState(std::unique_ptr<scsi::SCSIDriver98> transport, DiscInfoCache cache);
+    ImportState(std::unique_ptr<scsi::Transport> transport, DiscInfoCache cache);
     ~ImportState();
     ImportState(ImportState const&) = delete;
     ImportState& operator=(ImportState const&) = delete;
@@ -85,7 +85,7 @@ public:
     // are left out; with nothing but data tracks ticked there is nothing to extract.
     Result<ExtractionPlan> prepareExtraction();
 
-    scsi::SCSIDriver98& transport() { return *m_transport; }
+    scsi::Transport& transport() { return *m_transport; }
 
     // The cancel event of a CDDB exchange and the event its worker sets when it has ended.
     core::Event& cancelEvent() { return m_cancel; }
@@ -96,7 +96,7 @@ public:
 private:
     void clearDisc(std::string problem);
 
-    std::unique_ptr<scsi::SCSIDriver98> m_transport;
+    std::unique_ptr<scsi::Transport> m_transport;
     DiscInfoCache m_cache;
     std::vector<ImportTrack> m_tracks;
     DiscNames m_names;

@@ -3,7 +3,7 @@
 #include "audio/wav/WavWriter.h"
 #include "core/strings/Language.h"
 #include "rip/import/TrackFileNames.h"
-#include "scsi/transport/SCSIDriver98.h"
+#include "scsi/transport/Transport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,7 @@ ExtractionResult failure(std::string message, std::string detail = {})
 
 // The state one extraction carries from track to track.
 struct Run {
-    scsi::SCSIDriver98& transport;
+    scsi::Transport& transport;
     ExtractionEvents& events;
     core::Event const& cancel;
     std::uint8_t* buffer;
@@ -37,8 +37,11 @@ struct Run {
 
     Status read(std::int32_t start, std::int32_t count)
     {
+        // A read that counts as done is kept whatever the drive said about it.
         scsi::ReadAudioRequest request { start, count, count * scsi::kAudioSectorBytes, buffer };
-        return transport.readAudio(request);
+        if (auto read = transport.readAudio(request); !read)
+            return read.error();
+        return {};
     }
     std::int64_t elapsedMs() const
     {
@@ -93,7 +96,7 @@ std::optional<ExtractionResult> extractTrack(Run& run, ImportJob const& job, std
 
 }
 
-TrackExtraction::TrackExtraction(std::vector<ImportJob> jobs, scsi::SCSIDriver98& transport, ExtractionSettings settings,
+TrackExtraction::TrackExtraction(std::vector<ImportJob> jobs, scsi::Transport& transport, ExtractionSettings settings,
     ExtractionEvents& events, FreeSpaceProbe const& freeSpace)
     : m_jobs(std::move(jobs))
     , m_transport(transport)

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace zd::scsi {
-class SCSIDriver98;
+class Transport;
 }
 
 namespace zd::rip {
@@ -58,7 +58,7 @@ public:
 // The transport is used only by the worker while it runs, and must outlive the job.
 class TrackExtraction {
 public:
-    TrackExtraction(std::vector<ImportJob> jobs, scsi::SCSIDriver98& transport, ExtractionSettings settings,
+    TrackExtraction(std::vector<ImportJob> jobs, scsi::Transport& transport, ExtractionSettings settings,
         ExtractionEvents& events, FreeSpaceProbe const& freeSpace);
     // Cancels a running worker and waits for it.
     ~TrackExtraction();
@@ -81,7 +81,7 @@ private:
     ExtractionResult extract();
 
     std::vector<ImportJob> m_jobs;
-    scsi::SCSIDriver98& m_transport;
+    scsi::Transport& m_transport;
     ExtractionSettings m_settings;
     ExtractionEvents& m_events;
     FreeSpaceProbe const& m_freeSpace;

@@ -16,7 +16,7 @@ constexpr int kNoWriter = 177;            // "No CD-Writer is Found"
 
 }
 
-std::unique_ptr<SCSIDriver98> createTransport(core::Settings const& settings, DeviceEnvironment const& environment)
+std::unique_ptr<Transport> createTransport(core::Settings const& settings, DeviceEnvironment const& environment)
 {
     if (!environment.system)
         return nullptr;
@@ -40,7 +40,7 @@ DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const&
     auto opened = detection.transport->open(settings.recorder, DeviceList::WritersOnly);
     if (!opened)
         detection.messages.push_back(opened.error().text);
-    auto const& writers = detection.transport->writers();
+    auto const& writers = detection.transport->catalog().writers();
     detection.statusTotals = core::langFormat(kTotals, 0, 0, 0);
     if (!opened || writers.empty()) {
         detection.statusDevice = core::langString(kNoWriter);
@@ -52,8 +52,7 @@ DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const&
         detection.deviceList.push_back(displayName(writer));
 
     auto const& recorder = writers[static_cast<std::size_t>(settings.recorder)];
-    detection.driver = chooseRecorderDriver(static_cast<core::DriverChoice>(settings.driver), recorder.product);
-    detection.driver->transport = detection.transport.get();
+    detection.recorder = chooseRecorderDriver(static_cast<core::DriverChoice>(settings.driver), recorder.product);
 
     detection.statusDevice = core::langFormat(kDeviceStatus, recorder.vendor.c_str(), recorder.product.c_str());
     detection.reportWritten = writeDeviceReport(deviceFile, writers, settings.recorder, settings.driver);

@@ -3,7 +3,7 @@
 #include "core/base/Error.h"
 #include "core/settings/Settings.h"
 #include "scsi/identify/RecorderIdentification.h"
-#include "scsi/transport/SCSIDriver98.h"
+#include "scsi/transport/Transport.h"
 
 #include <filesystem>
 #include <memory>
@@ -23,21 +23,21 @@ struct DeviceEnvironment {
 
 // The transport the settings choose: the SCSI generic driver when UseASPIManager is set, SG_IO
 // on the CD block devices otherwise. Reads use RetryTimes and the reader type CDRomType.
-std::unique_ptr<SCSIDriver98> createTransport(core::Settings const& settings, DeviceEnvironment const& environment);
+std::unique_ptr<Transport> createTransport(core::Settings const& settings, DeviceEnvironment const& environment);
 
-// The outcome of the device detection: the transport and the recorder driver when a recorder was
-// found, the display strings of the writers, the two status bar texts, and the messages to show
+// The outcome of the device detection: the transport and the choice of recorder driver when a
+// recorder was found, the display strings of the writers, the two status bar texts, and the messages to show
 // the user (in order).
 struct DeviceDetection {
-    std::unique_ptr<SCSIDriver98> transport;
-    std::optional<RecorderDriverHolder> driver;
+    std::unique_ptr<Transport> transport;
+    std::optional<RecorderChoice> recorder;
     std::vector<std::string> deviceList;
     std::string statusDevice; // status bar pane 0
     std::string statusTotals; // status bar pane 1
     std::vector<std::string> messages;
     Status reportWritten;
 
-    bool succeeded() const { return driver.has_value(); }
+    bool succeeded() const { return recorder.has_value(); }
 };
 
 // Builds the transport and the recorder driver from the settings: opens the transport on the

@@ -37,18 +37,18 @@ RecorderModelMatch matchRecorderModel(std::string_view product)
     return { ModelList::None, false };
 }
 
-RecorderDriverHolder chooseRecorderDriver(core::DriverChoice choice, std::string_view product)
+RecorderChoice chooseRecorderDriver(core::DriverChoice choice, std::string_view product)
 {
     switch (choice) {
     case core::DriverChoice::Mmc:
-        return { RecorderDriverKind::Mmc, false, nullptr };
+        return { RecorderDriverKind::Mmc, false };
     case core::DriverChoice::MmcRaw:
-        return { RecorderDriverKind::Raw, false, nullptr };
+        return { RecorderDriverKind::Raw, false };
     case core::DriverChoice::AutoDetect:
         break;
     }
     auto match = matchRecorderModel(product);
-    return { match.list == ModelList::Raw ? RecorderDriverKind::Raw : RecorderDriverKind::Mmc, match.cdText, nullptr };
+    return { match.list == ModelList::Raw ? RecorderDriverKind::Raw : RecorderDriverKind::Mmc, match.cdText };
 }
 
 std::string driverChoiceName(core::DriverChoice choice)

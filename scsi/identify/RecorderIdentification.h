@@ -7,8 +7,6 @@
 
 namespace zd::scsi {
 
-class SCSIDriver98;
-
 // The answer of the model lists for one product identification.
 enum class ModelList { Mmc = 0, Raw = 1, None = 2 };
 struct RecorderModelMatch {
@@ -24,11 +22,10 @@ RecorderModelMatch matchRecorderModel(std::string_view product);
 enum class RecorderDriverKind { Mmc, Raw };
 
 // The recorder driver chosen for the selected recorder: its kind and whether the recorder may
-// write CD-TEXT. The driver objects themselves attach to the transport later.
-struct RecorderDriverHolder {
+// write CD-TEXT. The driver object itself is made from it for a transport later.
+struct RecorderChoice {
     RecorderDriverKind kind { RecorderDriverKind::Mmc };
     bool cdTextCapable { false };
-    SCSIDriver98* transport { nullptr };
 
     // "MMC" or "RAW".
     char const* name() const { return kind == RecorderDriverKind::Raw ? "RAW" : "MMC"; }
@@ -36,7 +33,7 @@ struct RecorderDriverHolder {
 
 // The driver for a `driver` setting (already clamped to 0..2) and the recorder's product text:
 // an explicit choice gives that driver without CD-TEXT; Auto Detect asks the model lists.
-RecorderDriverHolder chooseRecorderDriver(core::DriverChoice choice, std::string_view product);
+RecorderChoice chooseRecorderDriver(core::DriverChoice choice, std::string_view product);
 
 // The name of a driver choice in the lists: "Auto Detect", "SCSI-3 MMC", "SCSI-3 MMC(Raw Mode)"
 // (strings 306-308).

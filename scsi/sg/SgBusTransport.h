@@ -1,21 +1,17 @@
 #pragma once
 
-#include "scsi/transport/SCSIDriver98.h"
+#include "scsi/sg/SgBusDevices.h"
+#include "scsi/transport/Transport.h"
 
 namespace zd::scsi {
 
-// The transport over the SCSI generic driver: every /dev/sgN node whose device type is 5
-// (CD/DVD), in the order of adapter, target and logical unit. A read counts as done only with
-// good status.
-class SgBusTransport final : public SCSIDriver98 {
+// The transport over the SCSI generic driver. A read counts as done only with good status.
+class SgBusTransport final : public Transport {
 public:
-    using SCSIDriver98::SCSIDriver98;
-
-    DeviceKind backEnd() const override { return DeviceKind::Bus; }
-
-protected:
-    Status enumerate() override;
-    bool deliverRead(ScsiRequest const& request) override;
+    SgBusTransport(std::shared_ptr<DeviceSystem> system, std::shared_ptr<InProcessDevice> emulated, TransportOptions options)
+        : Transport(std::make_unique<SgBusDevices>(std::move(system), std::move(emulated), options), ReadRule::GoodStatusOnly, options)
+    {
+    }
 };
 
 }

@@ -4,7 +4,7 @@
 
 namespace zd::scsi {
 
-using namespace scsi;
+using namespace mmc;
 
 Cdb testUnitReadyCdb() { return Cdb(6); }
 
@@ -54,7 +54,7 @@ Cdb modeSense10Cdb(std::uint8_t page, int wantedLength)
 {
     Cdb cdb(10);
     cdb.bytes[0] = kModeSense10;
-    cdb.bytes[2] = page & 0x3F;
+    cdb.bytes[2] = page & kPageCodeMask;
     cdb.putBigEndian(7, static_cast<std::uint32_t>(wantedLength + kModeSenseSlack), 2);
     return cdb;
 }

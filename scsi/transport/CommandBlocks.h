@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scsi/mmc/MmcCodes.h"
 #include "scsi/transport/Cdb.h"
 
 #include <cstdint>
@@ -8,26 +9,14 @@
 namespace zd::scsi {
 
 // The command blocks the transport and the reader operations send, built byte by byte as the
-// SCSI primary commands and MMC lay them out. Pure functions, so tests can compare every byte.
-
-inline constexpr std::uint8_t kTestUnitReady = 0x00;
-inline constexpr std::uint8_t kInquiry = 0x12;
-inline constexpr std::uint8_t kStartStopUnit = 0x1B;
-inline constexpr std::uint8_t kRead10 = 0x28;
-inline constexpr std::uint8_t kReadToc = 0x43;
-inline constexpr std::uint8_t kPlayAudio10 = 0x45;
-inline constexpr std::uint8_t kModeSense10 = 0x5A;
-inline constexpr std::uint8_t kPlayAudio12 = 0xA5;
-inline constexpr std::uint8_t kReadCd = 0xBE;
-inline constexpr std::uint8_t kReadCdDaNec = 0xD4;
-inline constexpr std::uint8_t kReadCdDaVendor = 0xD8;
+// SCSI primary commands and MMC lay them out (their numbers are in scsi/mmc/MmcCodes.h). Pure
+// functions, so tests can compare every byte.
 
 // The INQUIRY allocation length the transport asks for.
 inline constexpr int kInquiryLength = 100;
 // READ TOC reply: 4 header bytes and room for 100 descriptors of 8 bytes.
 inline constexpr int kTocBufferLength = 804;
 // Mode page 2A (CD capabilities): the part read for the writer flag.
-inline constexpr std::uint8_t kCapabilitiesPage = 0x2A;
 inline constexpr int kCapabilitiesPageLength = 32;
 // MODE SENSE(10) asks for the wanted page length plus room for the header and a block
 // descriptor of any size a drive may put before it.
@@ -35,7 +24,6 @@ inline constexpr int kModeSenseSlack = 108;
 
 // One CD audio sector (Red Book): 588 stereo samples of 16 bits.
 inline constexpr int kAudioSectorBytes = 2352;
-
 
 enum class TocAddressing { Lba, Msf };
 

@@ -44,8 +44,8 @@ struct ScsiRequest {
     std::size_t dataLength() const { return outData.empty() ? inData.size() : outData.size(); }
 };
 
-// The result of an execution: good status, a failure of the transport or any status other than
-// CHECK CONDITION, or CHECK CONDITION with the sense data kept by the transport.
+// How an execution ended: good status, a failure of the transport or any status other than
+// CHECK CONDITION, or CHECK CONDITION (whose sense data comes with it in the CommandResult).
 enum class ScsiStatus { Good = 0, Failed = 1, CheckCondition = 2 };
 
 // What `ReadAudio` is asked for: `sectorCount` CD audio sectors from `startSector` into

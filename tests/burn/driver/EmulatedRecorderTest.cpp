@@ -20,8 +20,9 @@ std::uint8_t patternByte(int lba, int offset) { return static_cast<std::uint8_t>
 struct BlankDiscRecorder {
     TempDir dir;
     std::shared_ptr<emulator::EmulatedDrive> drive = emulator::EmulatedDrive::create();
-    std::unique_ptr<scsi::SCSIDriver98> transport;
-    std::unique_ptr<burn::BaseDriver> driver;
+    std::unique_ptr<scsi::Transport> transport;
+    std::unique_ptr<burn::RecorderDriver> driver;
+    burn::BurnPlan plan;
 
     explicit BlankDiscRecorder(scsi::RecorderDriverKind kind)
     {
@@ -29,17 +30,24 @@ struct BlankDiscRecorder {
         EXPECT_TRUE(drive->insertBlankDisc());
         transport = std::make_unique<scsi::PassThroughTransport>(std::make_shared<NoDevices>(), drive, scsi::TransportOptions {});
         EXPECT_TRUE(transport->open(0, scsi::DeviceList::WritersOnly));
-        driver = burn::createRecorderDriver({ kind, false, transport.get() });
-        driver->tracks = { { 400, 150, "Premi\u00E8re", "\u00C5sa" }, { 350, 150, "Druh\u00E1 \u2013 \u0161\u010D", "Bo\u017Eena" } };
-        driver->albumTitle = "Album";
-        driver->albumArtist = "Various";
+        driver = burn::createRecorderDriver({ kind, false }, transport.get());
+        plan.tracks = { { 400, 150, "Premi\u00E8re", "\u00C5sa" }, { 350, 150, "Druh\u00E1 \u2013 \u0161\u010D", "Bo\u017Eena" } };
+        plan.albumTitle = "Album";
+        plan.albumArtist = "Various";
     }
 
     // Writes the program area as the burn job does, in pieces of 25 frames, and closes the disc.
     bool burn(Burn& burn)
     {
-        if (!driver->prepareDisc(burn.events, burn.error, burn.cancel) || !driver->startDisc(burn.events, burn.error, burn.cancel))
+        auto prepared = driver->prepareDisc(plan, burn.events, burn.cancel);
+        if (!prepared) {
+            burn.error = prepared.error().text;
             return false;
+        }
+        if (auto started = driver->startDisc(burn.events, burn.cancel); !started) {
+            burn.error = started.error().text;
+            return false;
+        }
         std::vector<std::uint8_t> piece(25 * 2352);
         for (int lba = 0; lba < 750; lba += 25) {
             for (int f = 0; f < 25; ++f) {
@@ -49,8 +57,10 @@ struct BlankDiscRecorder {
             if (!driver->writeSectors(lba, piece.data(), piece.size(), burn.cancel))
                 return false;
         }
-        driver->leadOutStart = 750;
-        return driver->finishDisc(burn.events, burn.error, burn.cancel);
+        auto finished = driver->finishDisc(750, burn.events, burn.cancel);
+        if (!finished)
+            burn.error = finished.error().text;
+        return finished.ok();
     }
 };
 
@@ -60,7 +70,7 @@ TEST(DriversOnTheEmulatedRecorder, BothModesCloseADiscWithItsAudioAndCdText)
 {
     for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         BlankDiscRecorder recorder(kind);
-        recorder.driver->writeCdText = true;
+        recorder.plan.writeCdText = true;
         Burn burn;
         ASSERT_TRUE(recorder.burn(burn)) << recorder.driver->name() << ": " << burn.error << " / "
                                          << (recorder.drive->lastRefusal() ? recorder.drive->lastRefusal()->why : std::string());
@@ -101,14 +111,13 @@ TEST(DriversOnTheEmulatedRecorder, ASimulationLeavesNoImageAndTheDiscBackInTheTr
 {
     for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         BlankDiscRecorder recorder(kind);
-        recorder.driver->simulate = true;
+        recorder.plan.simulate = true;
         Burn burn;
         ASSERT_TRUE(recorder.burn(burn)) << recorder.driver->name() << ": " << burn.error;
         EXPECT_FALSE(recorder.drive->lastRecordedImage().has_value());
         EXPECT_EQ(recorder.drive->tray(), emulator::TrayState::Closed);
-        bool blank = false;
-        int capacity = 0;
-        ASSERT_TRUE(recorder.driver->checkBlankDisc(blank, capacity));
-        EXPECT_TRUE(blank) << "the disc is still blank for the real burn";
+        auto disc = recorder.driver->readDiscInformation();
+        ASSERT_TRUE(disc.ok());
+        EXPECT_TRUE(disc->blank) << "the disc is still blank for the real burn";
     }
 }

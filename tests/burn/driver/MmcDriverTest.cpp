@@ -43,14 +43,14 @@ TEST(MmcDriver, WholeBurnCommandByCommand)
 {
     ScriptedRecorder recorder;
     recorder.setTracks({ 1000, 2000 });
-    recorder.driver->speedIndex = 3;
-    recorder.driver->burnProof = true;
+    recorder.plan.speed = burn::BurnSpeed::X8;
+    recorder.plan.burnProof = true;
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn)) << burn.error;
     auto audio = pattern(25);
     ASSERT_TRUE(recorder.driver->writeSectors(0, audio.data(), audio.size(), burn.cancel));
-    recorder.driver->leadOutStart = 3000;
-    ASSERT_TRUE(recorder.driver->finishDisc(burn.events, burn.error, burn.cancel)) << burn.error;
+    recorder.leadOutStart = 3000;
+    ASSERT_TRUE(recorder.finish(burn.events, burn.error, burn.cancel)) << burn.error;
 
     std::vector<int> expected { 0xBB, 0x51, 0x5A, 0x55, 0x54, 0x52, 0x5D };
     expected.insert(expected.end(), 15 + 1, kWrite10);
@@ -102,21 +102,21 @@ TEST(MmcDriver, WholeBurnCommandByCommand)
     EXPECT_EQ(recorder.withOpcode(0x35).at(0).cdb, (scsi::Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_EQ(recorder.withOpcode(0x1B).at(0).cdb, (scsi::Cdb { 0x1B, 0, 0, 0, 0x02, 0 })) << "ejected, not loaded again";
     EXPECT_EQ(burn.events.calls, (std::vector<std::string> { "wait", "wait", "flush", "closing 1000/1" }));
-    EXPECT_EQ(recorder.driver->leadInStart, (disc::Msf { 0, 0, 0 })) << "reset when writing starts";
-    EXPECT_EQ(recorder.driver->leadInLength, 11484);
-    EXPECT_EQ(recorder.driver->leadOutLength, 6750);
+    EXPECT_EQ(recorder.prepared->leadInStart, (disc::Msf { 97, 26, 66 })) << "as the disc information gives it";
+    EXPECT_EQ(recorder.prepared->leadInLength, 11484);
+    EXPECT_EQ(recorder.prepared->leadOutLength, 6750);
 }
 
 TEST(MmcDriver, SimulationWritesWithoutCalibrationAndLoadsTheDiscAgain)
 {
     ScriptedRecorder recorder;
     recorder.setTracks({ 1000 });
-    recorder.driver->simulate = true;
-    recorder.driver->speedIndex = 5;
+    recorder.plan.simulate = true;
+    recorder.plan.speed = burn::BurnSpeed::Maximum;
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn)) << burn.error;
-    recorder.driver->leadOutStart = 1000;
-    ASSERT_TRUE(recorder.driver->finishDisc(burn.events, burn.error, burn.cancel)) << burn.error;
+    recorder.leadOutStart = 1000;
+    ASSERT_TRUE(recorder.finish(burn.events, burn.error, burn.cancel)) << burn.error;
 
     EXPECT_TRUE(recorder.withOpcode(0x54).empty()) << "no SEND OPC INFORMATION in a test write";
     EXPECT_EQ(recorder.withOpcode(0x55).at(0).data.at(8 + 2), 0x32) << "Test Write bit with write type 2";
@@ -131,13 +131,13 @@ TEST(MmcDriver, CdTextLeadInCarriesTheLayoutsTextsEvenWhenForced)
 {
     // The recorder is not known to write CD-TEXT; the user forced it, so it is written.
     ScriptedRecorder recorder(scsi::RecorderDriverKind::Mmc, false);
-    recorder.driver->tracks = {
+    recorder.plan.tracks = {
         { 1000, 150, "Rusalka \u2013 Song to the Moon", "Anton\u00EDn Dvo\u0159\u00E1k" },
         { 1200, 150, "\u00C9tude", "Fr\u00E9d\u00E9ric Chopin" },
     };
-    recorder.driver->albumTitle = "\u0141\u00F3d\u017A Sessions";
-    recorder.driver->albumArtist = "Various";
-    recorder.driver->writeCdText = true;
+    recorder.plan.albumTitle = "\u0141\u00F3d\u017A Sessions";
+    recorder.plan.albumArtist = "Various";
+    recorder.plan.writeCdText = true;
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn)) << burn.error;
 
@@ -225,13 +225,13 @@ TEST(MmcDriver, EachFailingStepGivesItsMessage)
     for (auto const& c : cases) {
         ScriptedRecorder recorder;
         recorder.setTracks({ 1000 });
-        recorder.driver->writeCdText = c.cdText;
+        recorder.plan.writeCdText = c.cdText;
         recorder.planFault(c.fault);
         Burn burn;
-        bool prepared = recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel);
+        bool prepared = recorder.prepare(burn.events, burn.error, burn.cancel);
         EXPECT_EQ(prepared, c.prepared) << c.what;
         if (prepared) {
-            EXPECT_FALSE(recorder.driver->startDisc(burn.events, burn.error, burn.cancel)) << c.what;
+            EXPECT_FALSE(recorder.start(burn.events, burn.error, burn.cancel)) << c.what;
         }
         EXPECT_EQ(burn.error, c.error) << c.what;
         EXPECT_EQ(burn.events.withPrefix("log! Error: sense key").size(), c.senseLogged ? 1u : 0u) << c.what;

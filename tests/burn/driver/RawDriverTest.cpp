@@ -121,9 +121,9 @@ TEST(RawDriver, SubChannelFormatFromTheBlockTypesTheRecorderTakes)
         ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
         recorder.setTracks({ 1000 });
         recorder.acceptedBlockTypes = c.accepted;
-        recorder.driver->writeCdText = c.cdText;
+        recorder.plan.writeCdText = c.cdText;
         Burn burn;
-        bool prepared = recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel);
+        bool prepared = recorder.prepare(burn.events, burn.error, burn.cancel);
         std::vector<int> tried;
         for (auto const& select : recorder.withOpcode(0x55)) {
             tried.push_back(select.data.at(8 + 4));
@@ -149,17 +149,17 @@ TEST(RawDriver, LeadInOfADiscStartingAt97_26_66)
 {
     ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
     recorder.setTracks({ 1000 });
-    recorder.driver->simulate = true;
+    recorder.plan.simulate = true;
     recorder.keepWriteData = false;
     RawSectorCheck check(2368, 1000, 11484);
     recorder.onWrite = std::ref(check);
     Burn burn;
-    ASSERT_TRUE(recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel)) << burn.error;
-    EXPECT_EQ(recorder.driver->leadInLength, 11484);
-    EXPECT_EQ(recorder.driver->leadOutLength, 6750);
+    ASSERT_TRUE(recorder.prepare(burn.events, burn.error, burn.cancel)) << burn.error;
+    EXPECT_EQ(recorder.prepared->leadInLength, 11484);
+    EXPECT_EQ(recorder.prepared->leadOutLength, 6750);
     EXPECT_TRUE(recorder.withOpcode(0x54).empty()) << "no SEND OPC INFORMATION in a test write";
     EXPECT_EQ(recorder.withOpcode(0x55).at(0).data.at(8 + 2), 0x33) << "Test Write";
-    ASSERT_TRUE(recorder.driver->startDisc(burn.events, burn.error, burn.cancel)) << burn.error;
+    ASSERT_TRUE(recorder.start(burn.events, burn.error, burn.cancel)) << burn.error;
 
     auto writes = recorder.withOpcode(kWrite10);
     ASSERT_EQ(writes.size(), 466u) << "11634 frames: 465 writes of 25 and one of 9";
@@ -199,9 +199,9 @@ TEST(RawDriver, EverySectorOfAWholeBurnInBothFormats)
             auto audio = pattern(lba, 25);
             ASSERT_TRUE(recorder.driver->writeSectors(lba, audio.data(), audio.size(), burn.cancel)) << lba;
         }
-        recorder.driver->leadOutStart = 700;
+        recorder.leadOutStart = 700;
         burn.events.calls.clear();
-        ASSERT_TRUE(recorder.driver->finishDisc(burn.events, burn.error, burn.cancel)) << burn.error;
+        ASSERT_TRUE(recorder.finish(burn.events, burn.error, burn.cancel)) << burn.error;
 
         EXPECT_EQ(*check.firstAddress, -300) << blockType;
         EXPECT_EQ(check.nextAddress, 700 + 6750);
@@ -229,10 +229,10 @@ TEST(RawDriver, CdTextInTheLeadInsRwBits)
 {
     ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);
     recorder.setLeadInStart({ 99, 58, 0 });
-    recorder.driver->tracks = { { 400, 150, "Caf\u00E9 Noir", "Zo\u00EB" }, { 300, 150, "\u201CEncore\u201D", "Ensemble \u0160tefan" } };
-    recorder.driver->albumTitle = "Album";
-    recorder.driver->albumArtist = "Artist";
-    recorder.driver->writeCdText = true;
+    recorder.plan.tracks = { { 400, 150, "Caf\u00E9 Noir", "Zo\u00EB" }, { 300, 150, "\u201CEncore\u201D", "Ensemble \u0160tefan" } };
+    recorder.plan.albumTitle = "Album";
+    recorder.plan.albumArtist = "Artist";
+    recorder.plan.writeCdText = true;
     recorder.keepWriteData = false;
     RawSectorCheck check(2448, 700, 150);
     recorder.onWrite = std::ref(check);
@@ -265,7 +265,7 @@ TEST(RawDriver, ADiscWithoutLeadInStartGetsALeadInThatEndsAtThePregap)
     Burn burn;
     ASSERT_TRUE(prepareAndStart(recorder, burn))
         << burn.error;
-    EXPECT_EQ(recorder.driver->leadInStart, (disc::Msf { 99, 0, 0 })) << "100:00:00 less the 4500 frames of lead-in";
+    EXPECT_EQ(recorder.prepared->leadInStart, (disc::Msf { 99, 0, 0 })) << "100:00:00 less the 4500 frames of lead-in";
     EXPECT_EQ(*check.firstAddress, -4650);
     EXPECT_EQ(check.nextAddress, 0);
     EXPECT_EQ(check.badCrc, 0);
@@ -312,18 +312,18 @@ TEST(RawDriver, EachFailingStepGivesItsMessage)
             recorder.planFault(*c.fault);
         Burn burn;
         std::string step = "prepare";
-        bool ok = recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel);
+        bool ok = recorder.prepare(burn.events, burn.error, burn.cancel);
         if (ok) {
             step = "start";
-            ok = recorder.driver->startDisc(burn.events, burn.error, burn.cancel);
+            ok = recorder.start(burn.events, burn.error, burn.cancel);
         }
         if (ok) {
             // 300 frames of lead-in and pre-gap were 12 writes; the program area takes 16 more.
             auto audio = pattern(0, 400);
             ASSERT_TRUE(recorder.driver->writeSectors(0, audio.data(), audio.size(), burn.cancel)) << c.what;
-            recorder.driver->leadOutStart = 400;
+            recorder.leadOutStart = 400;
             step = "finish";
-            ok = recorder.driver->finishDisc(burn.events, burn.error, burn.cancel);
+            ok = recorder.finish(burn.events, burn.error, burn.cancel);
         }
         EXPECT_FALSE(ok) << c.what;
         EXPECT_EQ(step, c.failingStep) << c.what;

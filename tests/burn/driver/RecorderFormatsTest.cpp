@@ -140,11 +140,11 @@ TEST(WriteParameters, SessionAtOnceAndRawBytesOfPage5)
         std::vector<std::uint8_t> expected;
     };
     Case const cases[] = {
-        { "session at once", { burn::WriteType::SessionAtOnce, false, false, 0 }, { 0x05, 0x32, 0x22, 0x04, 0x00, 0, 0, 0, 0x00, 0x99 } },
-        { "session at once, test write, BUFE", { burn::WriteType::SessionAtOnce, true, true, 0 }, { 0x05, 0x32, 0x72, 0x04, 0x00, 0, 0, 0, 0x00, 0x99 } },
-        { "raw, P-Q", { burn::WriteType::Raw, false, false, 1 }, { 0x05, 0x32, 0x23, 0x00, 0x01, 0, 0, 0, 0x00, 0x99 } },
-        { "raw P-W, test write", { burn::WriteType::Raw, true, false, 3 }, { 0x05, 0x32, 0x33, 0x00, 0x03, 0, 0, 0, 0x00, 0x99 } },
-        { "packed P-W, BUFE", { burn::WriteType::Raw, false, true, 2 }, { 0x05, 0x32, 0x63, 0x00, 0x02, 0, 0, 0, 0x00, 0x99 } },
+        { "session at once", { scsi::mmc::WriteType::SessionAtOnce, false, false, 0 }, { 0x05, 0x32, 0x22, 0x04, 0x00, 0, 0, 0, 0x00, 0x99 } },
+        { "session at once, test write, BUFE", { scsi::mmc::WriteType::SessionAtOnce, true, true, 0 }, { 0x05, 0x32, 0x72, 0x04, 0x00, 0, 0, 0, 0x00, 0x99 } },
+        { "raw, P-Q", { scsi::mmc::WriteType::Raw, false, false, 1 }, { 0x05, 0x32, 0x23, 0x00, 0x01, 0, 0, 0, 0x00, 0x99 } },
+        { "raw P-W, test write", { scsi::mmc::WriteType::Raw, true, false, 3 }, { 0x05, 0x32, 0x33, 0x00, 0x03, 0, 0, 0, 0x00, 0x99 } },
+        { "packed P-W, BUFE", { scsi::mmc::WriteType::Raw, false, true, 2 }, { 0x05, 0x32, 0x63, 0x00, 0x02, 0, 0, 0, 0x00, 0x99 } },
     };
     for (auto const& c : cases) {
         auto page = reported;

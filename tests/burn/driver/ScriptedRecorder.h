@@ -1,6 +1,6 @@
 #pragma once
 
-#include "burn/driver/BaseDriver.h"
+#include "burn/driver/RecorderDriver.h"
 #include "burn/driver/RecorderDriverFactory.h"
 #include "emulator/EmulatedDrive.h"
 #include "scsi/sg/PassThroughTransport.h"
@@ -98,7 +98,7 @@ public:
         discInformation[22] = 59;
         discInformation[23] = 74;
         installHandlers();
-        driver = burn::createRecorderDriver({ kind, cdTextCapable, transport.get() });
+        driver = burn::createRecorderDriver({ kind, cdTextCapable }, transport.get());
         driver->setPauses(&pauses);
     }
     ScriptedRecorder(ScriptedRecorder const&) = delete;
@@ -111,12 +111,30 @@ public:
         discInformation[19] = static_cast<std::uint8_t>(start.frame);
     }
 
-    // A job of tracks of these lengths in frames, titled "Track n" by "Artist n".
+    // A plan of tracks of these lengths in frames, titled "Track n" by "Artist n".
     void setTracks(std::vector<int> const& frames)
     {
-        driver->tracks.clear();
+        plan.tracks.clear();
         for (std::size_t i = 0; i < frames.size(); ++i)
-            driver->tracks.push_back({ frames[i], 150, "Track " + std::to_string(i + 1), "Artist " + std::to_string(i + 1) });
+            plan.tracks.push_back({ frames[i], 150, "Track " + std::to_string(i + 1), "Artist " + std::to_string(i + 1) });
+    }
+
+    // The driver's steps with this recorder's plan and lead-out start. A failed step leaves its
+    // error in lastError and its text in `error` (none for a cancel).
+    bool prepare(burn::BurnEvents& events, std::string& error, core::Event const& cancel)
+    {
+        auto result = driver->prepareDisc(plan, events, cancel);
+        if (result)
+            prepared = *result;
+        return took(result ? Status {} : Status { result.error() }, error);
+    }
+    bool start(burn::BurnEvents& events, std::string& error, core::Event const& cancel)
+    {
+        return took(driver->startDisc(events, cancel), error);
+    }
+    bool finish(burn::BurnEvents& events, std::string& error, core::Event const& cancel)
+    {
+        return took(driver->finishDisc(leadOutStart, events, cancel), error);
     }
 
     // Plans a fault whose command numbers count from now on (earlier faults are dropped).
@@ -160,10 +178,15 @@ public:
     std::function<void(scsi::Cdb const&, std::span<std::uint8_t const>)> onWrite;
 
     std::vector<SentCommand> commands;
+    // What the driver is asked to burn, what it found on the disc, and how its last step failed.
+    burn::BurnPlan plan;
+    int leadOutStart { 0 };
+    std::optional<burn::PreparedDisc> prepared;
+    std::optional<Error> lastError;
     CountingPauses pauses;
     std::shared_ptr<emulator::EmulatedDrive> drive;
-    std::unique_ptr<scsi::SCSIDriver98> transport;
-    std::unique_ptr<burn::BaseDriver> driver;
+    std::unique_ptr<scsi::Transport> transport;
+    std::unique_ptr<burn::RecorderDriver> driver;
 
     static std::vector<std::uint8_t> defaultWriteParameters()
     {
@@ -180,6 +203,17 @@ public:
     }
 
 private:
+    bool took(Status const& status, std::string& error)
+    {
+        if (status) {
+            lastError.reset();
+            return true;
+        }
+        lastError = status.error();
+        error = status.error().kind == ErrorKind::Cancelled ? std::string() : status.error().text;
+        return false;
+    }
+
     static emulator::CommandReply checkCondition(scsi::SenseData const& sense)
     {
         emulator::CommandReply reply;
@@ -273,7 +307,7 @@ struct Burn {
 
 inline bool prepareAndStart(ScriptedRecorder& recorder, Burn& burn)
 {
-    return recorder.driver->prepareDisc(burn.events, burn.error, burn.cancel) && recorder.driver->startDisc(burn.events, burn.error, burn.cancel);
+    return recorder.prepare(burn.events, burn.error, burn.cancel) && recorder.start(burn.events, burn.error, burn.cancel);
 }
 
 }

@@ -1,10 +1,12 @@
 #include "burn/job/BurnJob.h"
+#include "core/strings/Language.h"
 #include "support/TempDir.h"
 #include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -14,42 +16,46 @@ using namespace std::chrono_literals;
 namespace {
 
 // A recorder that keeps what is written, with faults and answers set by the test.
-class FakeDriver final : public burn::BaseDriver {
+class FakeDriver final : public burn::RecorderDriver {
 public:
-    bool prepareDisc(burn::BurnEvents&, std::string& errorText, core::Event const& cancel) override
+    Result<burn::PreparedDisc> prepareDisc(burn::BurnPlan, burn::BurnEvents&, core::Event const& cancel) override
     {
         calls.push_back("prepare");
-        if (!prepareError.empty()) {
-            errorText = prepareError;
-            return false;
-        }
-        return !cancel.isSet();
+        if (onPrepare)
+            onPrepare();
+        if (!prepareError.empty())
+            return Error { ErrorKind::Device, prepareError, -1 };
+        if (cancel.isSet())
+            return Error::cancelled();
+        return burn::PreparedDisc {};
     }
-    bool startDisc(burn::BurnEvents&, std::string&, core::Event const& cancel) override
+    Status startDisc(burn::BurnEvents&, core::Event const& cancel) override
     {
         calls.push_back("start");
-        return !cancel.isSet();
+        if (cancel.isSet() || cancelAtStart)
+            return Error::cancelled();
+        return {};
     }
-    bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) override
+    Status writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) override
     {
         if (cancel.isSet())
-            return false;
+            return Error::cancelled();
         if (writeDelay.count())
             std::this_thread::sleep_for(writeDelay);
         std::lock_guard lock(mutex);
         if (++writes == failAtWrite)
-            return false;
+            return Error { ErrorKind::Device, "WRITE failed", -1 };
         writeSizes.push_back(static_cast<int>(length / 2352));
         if (lba != nextLba)
             outOfOrder = true;
         nextLba = lba + static_cast<int>(length / 2352);
         disc.insert(disc.end(), data, data + length);
-        return true;
+        return {};
     }
-    bool finishDisc(burn::BurnEvents&, std::string&, core::Event const&) override
+    Status finishDisc(int leadOutStart, burn::BurnEvents&, core::Event const&) override
     {
         calls.push_back("finish at " + std::to_string(leadOutStart));
-        return true;
+        return {};
     }
     UnitState testUnitReady() override
     {
@@ -59,19 +65,20 @@ public:
         readiness.pop_front();
         return next;
     }
-    bool loadOrEject(bool eject) override
+    Status moveTray(burn::Tray tray) override
     {
-        calls.push_back(eject ? "eject" : "load");
-        return true;
+        calls.push_back(tray == burn::Tray::Eject ? "eject" : "load");
+        return {};
     }
-    bool checkBlankDisc(bool& blank, int& capacity) override
+    Result<burn::DiscInformation> readDiscInformation() override
     {
         if (blanks.empty())
-            return false;
-        blank = blanks.front();
+            return Error { ErrorKind::Device, "no disc information", -1 };
+        burn::DiscInformation info;
+        info.blank = blanks.front();
         blanks.pop_front();
-        capacity = capacityFrames;
-        return true;
+        info.capacityFrames = capacityFrames;
+        return info;
     }
     std::string name() const override { return "FAKE"; }
 
@@ -85,6 +92,8 @@ public:
     bool outOfOrder { false };
     std::chrono::milliseconds writeDelay { 0 };
     std::string prepareError;
+    bool cancelAtStart { false }; // startDisc reports a cancel the job did not ask for
+    std::function<void()> onPrepare;
     std::deque<UnitState> readiness;
     std::deque<bool> blanks { true };
     int capacityFrames { 359849 };
@@ -219,6 +228,35 @@ TEST(BurnJob, PrepareFailureShowsTheDriverText)
     EXPECT_EQ(events.failures, std::vector<std::string> { "Error while selecting CDRW-ROM speed. " });
 }
 
+TEST(BurnJob, ACancelledDriverStepIsACancelNotAFailure)
+{
+    test::TempDir dir;
+    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(1000, 2)));
+    {
+        // The user cancels while the driver prepares: the driver's Cancelled error ends the job
+        // as cancelled, with no failure reported.
+        FakeDriver driver;
+        Recorder events;
+        burn::BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
+        driver.onPrepare = [&] { job.cancel(); };
+        job.start();
+        EXPECT_EQ(job.wait(), burn::BurnState::Cancelled);
+        EXPECT_TRUE(events.failures.empty());
+        EXPECT_EQ(std::count(driver.calls.begin(), driver.calls.end(), "start"), 0);
+    }
+    {
+        // A step that says cancelled when nobody cancelled names no reason: the stage's message
+        // stands for it, as for a failure that only logged the drive's sense line.
+        FakeDriver driver;
+        driver.cancelAtStart = true;
+        Recorder events;
+        burn::BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
+        job.start();
+        EXPECT_EQ(job.wait(), burn::BurnState::Error);
+        EXPECT_EQ(events.failures, std::vector<std::string> { core::langString(114) });
+    }
+}
+
 TEST(BurnJob, MissingFileFailsTheJob)
 {
     test::TempDir dir;
@@ -269,7 +307,7 @@ TEST(BurnJob, DiscChecks)
     using Outcome = burn::DiscCheckResult::Outcome;
     {
         FakeDriver driver;
-        driver.readiness = { burn::BaseDriver::UnitState::NotReady, burn::BaseDriver::UnitState::Ready };
+        driver.readiness = { burn::RecorderDriver::UnitState::NotReady, burn::RecorderDriver::UnitState::Ready };
         driver.blanks = { false, true }; // a written disc, then a blank one after Retry
         Recorder events;
         burn::BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);

@@ -18,8 +18,8 @@ TEST(DetectDevices, EmulatedDriveAloneIsTheRecorder)
     auto detection = scsi::detectDevices(settings, environment, config / "device.txt");
     ASSERT_TRUE(detection.succeeded());
     EXPECT_EQ(detection.deviceList, (std::vector<std::string> { "ZUDEVADUImage Recorder  (0:0:0)" }));
-    EXPECT_EQ(detection.driver->kind, scsi::RecorderDriverKind::Mmc);
-    EXPECT_FALSE(detection.driver->cdTextCapable);
+    EXPECT_EQ(detection.recorder->kind, scsi::RecorderDriverKind::Mmc);
+    EXPECT_FALSE(detection.recorder->cdTextCapable);
     EXPECT_EQ(detection.statusDevice, "Device: ZUDEVADU  Image Recorder  ");
 
     settings.imageRecorder = 0;

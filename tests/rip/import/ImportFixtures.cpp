@@ -97,7 +97,7 @@ void RecordingSystem::forget()
 std::vector<SectorRange> audioReads(RecordingSystem const& system)
 {
     std::vector<SectorRange> reads;
-    for (auto const& cdb : system.commands(scsi::kReadCd))
+    for (auto const& cdb : system.commands(scsi::mmc::kReadCd))
         reads.push_back({ static_cast<std::int32_t>(cdb.bigEndian(2, 4)), static_cast<std::int32_t>(cdb.bigEndian(6, 3)) });
     return reads;
 }

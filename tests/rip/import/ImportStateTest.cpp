@@ -69,8 +69,8 @@ TEST(ImportState, RowsTotalsAndIdsOfTheThreeTrackDisc)
     auto cddb = rip::computeCddbDiscId(state->discToc());
     ASSERT_TRUE(cddb.ok());
     EXPECT_EQ(cddb->id, 0x0c025803u);
-    EXPECT_EQ(system->commands(scsi::kReadToc).size(), 2u);
-    EXPECT_EQ(system->commands(scsi::kReadToc)[1].bytes[1], 0x02) << "the second table is read with MSF addresses";
+    EXPECT_EQ(system->commands(scsi::mmc::kReadToc).size(), 2u);
+    EXPECT_EQ(system->commands(scsi::mmc::kReadToc)[1].bytes[1], 0x02) << "the second table is read with MSF addresses";
 }
 
 TEST(ImportState, CacheFillsTheRowsOnlyWhenSwitchedOnAndCddbReadsAreKept)
@@ -115,7 +115,7 @@ TEST(ImportState, TablesOfContentsWithoutUsableTracksLeaveTheListEmpty)
     for (auto const& c : cases) {
         auto system = std::make_shared<RecordingSystem>(cue);
         auto state = test::openImport(system, dir / "Cdplayer.ini");
-        system->drive().planFault(emulator::Fault::replaceData(scsi::kReadToc, c.reply));
+        system->drive().planFault(emulator::Fault::replaceData(scsi::mmc::kReadToc, c.reply));
         state->refresh();
         EXPECT_TRUE(state->tracks().empty()) << c.what;
         EXPECT_NE(state->tocProblem(), "") << c.what;
@@ -181,7 +181,7 @@ TEST(ImportState, DataTracksAreListedButNotExtracted)
     EXPECT_EQ(plan->jobs[0].warmUpFloor, 30) << "the warm-up stays out of the data track";
     EXPECT_EQ(plan->jobs[1].warmUpFloor, 30);
     EXPECT_EQ(plan->jobs[1].title.size(), rip::kImportTextLimit);
-    EXPECT_EQ(system->commands(scsi::kStartStopUnit).size(), 2u) << "each Extract stops audio play first";
+    EXPECT_EQ(system->commands(scsi::mmc::kStartStopUnit).size(), 2u) << "each Extract stops audio play first";
 
     for (int row = 0; row < 3; ++row)
         state->setTicked(row, false);
@@ -197,12 +197,12 @@ TEST(ImportState, PlayStopAndEjectSendTheirCommands)
     auto state = test::openImport(system, dir / "Cdplayer.ini");
     state->refresh();
     state->play({ 0, 1 });
-    auto plays = system->commands(scsi::kPlayAudio12);
+    auto plays = system->commands(scsi::mmc::kPlayAudio12);
     ASSERT_EQ(plays.size(), 2u);
     EXPECT_EQ(plays[1], scsi::playAudioCdb(100, 4500)) << "the last selected row is the one that plays";
     state->stop();
     state->eject();
-    auto stops = system->commands(scsi::kStartStopUnit);
+    auto stops = system->commands(scsi::mmc::kStartStopUnit);
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[0], scsi::stopCdb());
     EXPECT_EQ(stops[1], scsi::ejectCdb());

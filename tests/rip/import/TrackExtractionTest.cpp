@@ -182,7 +182,7 @@ TEST(TrackExtraction, FailuresEndWithTheirMessageAndLeaveNoFileLooksComplete)
     Rig midway({ { 30 }, { 30 } }, {});
     // Reads: warm-up and 3 reads of track 1, warm-up and the first read of track 2, then the
     // second read of track 2 fails on every one of the 5 attempts.
-    midway.system->drive().planFault(emulator::Fault::failedTransfer(scsi::kReadCd, 7, 5));
+    midway.system->drive().planFault(emulator::Fault::failedTransfer(scsi::mmc::kReadCd, 7, 5));
     auto result = midway.extract();
     EXPECT_EQ(result.outcome, rip::ExtractionOutcome::Failed);
     EXPECT_EQ(result.message, "Error while ripping CD audio");
@@ -195,7 +195,7 @@ TEST(TrackExtraction, FailuresEndWithTheirMessageAndLeaveNoFileLooksComplete)
     expectZeroSizeHeader(midway.folder() / "Track 02.wav", 10 * 2352);
 
     Rig warmUp({ { 30 } }, {});
-    warmUp.system->drive().planFault(emulator::Fault::failedTransfer(scsi::kReadCd, 1, 5));
+    warmUp.system->drive().planFault(emulator::Fault::failedTransfer(scsi::mmc::kReadCd, 1, 5));
     result = warmUp.extract();
     EXPECT_EQ(result.message, "Error while ripping CD audio");
     EXPECT_TRUE(result.files.empty());

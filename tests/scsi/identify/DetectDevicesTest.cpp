@@ -36,8 +36,8 @@ TEST(DetectDevices, RecorderFiveWithTwoWritersSelectsWriterZero)
     EXPECT_EQ(settings.driver, 0);
     EXPECT_EQ(detection.transport->selectedDevice()->path, "/dev/sr1");
     EXPECT_EQ(detection.deviceList, (std::vector<std::string> { "WRITER  CRW1232         (1:0:0)", "WRITER  CDRW-4424       (1:1:0)" }));
-    EXPECT_EQ(detection.driver->kind, scsi::RecorderDriverKind::Mmc);
-    EXPECT_TRUE(detection.driver->cdTextCapable);
+    EXPECT_EQ(detection.recorder->kind, scsi::RecorderDriverKind::Mmc);
+    EXPECT_TRUE(detection.recorder->cdTextCapable);
     EXPECT_EQ(detection.statusDevice, "Device: WRITER    CRW1232         ");
     EXPECT_EQ(detection.statusTotals, "Total Tracks:0  Total Length: 00:00");
     EXPECT_TRUE(detection.messages.empty());
@@ -66,13 +66,13 @@ TEST(DetectDevices, SecondWriterWithRawDriverChoice)
     settings.driver = 0;
     auto detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     ASSERT_TRUE(detection.succeeded());
-    EXPECT_EQ(detection.driver->kind, scsi::RecorderDriverKind::Raw);
+    EXPECT_EQ(detection.recorder->kind, scsi::RecorderDriverKind::Raw);
     EXPECT_EQ(detection.transport->selectedDevice()->path, "/dev/sr1");
 
     settings.driver = 1;
     detection = {};
     detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
-    EXPECT_EQ(detection.driver->kind, scsi::RecorderDriverKind::Mmc);
+    EXPECT_EQ(detection.recorder->kind, scsi::RecorderDriverKind::Mmc);
     EXPECT_EQ(core::IniFile::load(machine.deviceFile())->get("Current", "Driver"), "2");
 }
 

@@ -1,10 +1,10 @@
-#include "scsi/sg/PassThroughTransport.h"
+#include "scsi/sg/PassThroughDevices.h"
 
 #include <algorithm>
 
 namespace zd::scsi {
 
-Status PassThroughTransport::enumerate()
+Status PassThroughDevices::enumerate()
 {
     auto nodes = system().cdBlockDevices();
     if (nodes.size() > kMaxDrives)
@@ -31,21 +31,6 @@ Status PassThroughTransport::enumerate()
     }
     appendEmulatedDrive(nextAdapter);
     return {};
-}
-
-bool PassThroughTransport::deliverRead(ScsiRequest const& request)
-{
-    if (!ensureOpen()) {
-        rememberSubmission(Submission::failed(lastFailure()));
-        return false;
-    }
-    for (int attempt = 0; attempt < retryTimes(); ++attempt) {
-        auto submission = submitOn(*channel(), request);
-        judge(submission);
-        if (submission.delivered)
-            return true;
-    }
-    return false;
 }
 
 }

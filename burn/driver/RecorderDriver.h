@@ -1,11 +1,14 @@
 #pragma once
 
 #include "burn/driver/BurnEvents.h"
+#include "burn/driver/DiscInformation.h"
+#include "burn/driver/SpeedTable.h"
 #include "burn/driver/WriteParameters.h"
 #include "core/base/Error.h"
 #include "disc/Msf.h"
 #include "core/log/LogLine.h"
 #include "core/sync/Event.h"
+#include "scsi/transport/CommandResult.h"
 
 #include <array>
 #include <chrono>
@@ -20,7 +23,7 @@ class CdTextEncoder;
 class Toc;
 }
 namespace zd::scsi {
-class SCSIDriver98;
+class Transport;
 struct ScsiRequest;
 struct SenseData;
 }
@@ -35,6 +38,29 @@ struct DriverTrack {
     std::string artist;
 };
 
+// What one burn asks of the driver, handed over whole when the disc is prepared.
+struct BurnPlan {
+    bool simulate { false };   // a test write: the laser stays off and the disc stays blank
+    bool burnProof { false };  // buffer underrun protection
+    bool checkBufferCapacity { false };
+    bool writeCdText { false };
+    BurnSpeed speed { BurnSpeed::X1 };
+    std::vector<DriverTrack> tracks;
+    std::string albumTitle;
+    std::string albumArtist;
+};
+
+// What the driver learned from the disc while preparing it: where and how long the recorder's
+// lead-in is, and how long its lead-out.
+struct PreparedDisc {
+    disc::Msf leadInStart;
+    int leadInLength { 0 };
+    int leadOutLength { 0 };
+};
+
+// Which way the tray moves.
+enum class Tray { Eject, Load };
+
 // How a driver waits while the recorder is busy. The real one sleeps on the cancel event, so a
 // cancel ends the wait at once; tests put in one that only counts.
 class DriverPauses {
@@ -44,14 +70,14 @@ public:
     virtual bool pause(std::chrono::milliseconds length, core::Event const& cancel) = 0;
 };
 
-// The recorder driver: turns a prepared burn into the MMC command sequence of a disc-at-once
-// audio CD. Two drivers derive from it: the session-at-once driver (the recorder makes lead-in,
+// The recorder driver: turns a burn plan into the MMC command sequence of a disc-at-once audio
+// CD. Two drivers derive from it: the session-at-once driver (the recorder makes lead-in,
 // pre-gaps and lead-out from the cue sheet) and the raw-mode driver (every sector's sub-channel
-// made here). The burn job fills the job fields and calls prepareDisc, startDisc, writeSectors
-// for the program area from LBA 0 upward, then finishDisc, all on its worker thread. Each
-// operation returns false at the first failed step, leaving the message text in `errorText`
-// (none for a cancel).
-class BaseDriver {
+// made here). The burn job calls prepareDisc with the plan, startDisc, writeSectors for the
+// program area from LBA 0 upward, then finishDisc with the lead-out start, all on its worker
+// thread. Each operation stops at the first failed step with an error whose text the user
+// sees; a cancel comes back as an error of kind Cancelled, without text.
+class RecorderDriver {
 public:
     static constexpr int kMaxTracks = 99;
     // Program-area writes carry at most this many frames; the first pre-gap goes in tens.
@@ -66,30 +92,33 @@ public:
     static constexpr std::chrono::milliseconds kReadyPause { 1000 };
     static constexpr int kReadyChecks = 600;
 
-    BaseDriver();
-    virtual ~BaseDriver();
-    BaseDriver(BaseDriver const&) = delete;
-    BaseDriver& operator=(BaseDriver const&) = delete;
+    explicit RecorderDriver(bool cdTextCapable = false);
+    virtual ~RecorderDriver();
+    RecorderDriver(RecorderDriver const&) = delete;
+    RecorderDriver& operator=(RecorderDriver const&) = delete;
 
-    void attach(scsi::SCSIDriver98* transport) { m_transport = transport; }
-    scsi::SCSIDriver98* transport() const { return m_transport; }
+    void attach(scsi::Transport* transport) { m_transport = transport; }
+    scsi::Transport* transport() const { return m_transport; }
+    // Whether the recorder may write CD-TEXT, as its identification says.
+    bool cdTextCapable() const { return m_cdTextCapable; }
 
-    virtual bool prepareDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) = 0;
-    virtual bool startDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) = 0;
+    // Checks the plan, sets the speed, reads the disc and prepares what the later steps send.
+    virtual Result<PreparedDisc> prepareDisc(BurnPlan plan, BurnEvents& events, core::Event const& cancel) = 0;
+    virtual Status startDisc(BurnEvents& events, core::Event const& cancel) = 0;
     // Writes `length` bytes of CD audio (a whole number of 2352-byte frames) at `lba`. A command
     // the recorder rejects puts the sense line into the log of the events last given to
     // prepareDisc, startDisc or finishDisc.
-    virtual bool writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) = 0;
-    virtual bool finishDisc(BurnEvents& events, std::string& errorText, core::Event const& cancel) = 0;
+    virtual Status writeSectors(int lba, std::uint8_t const* data, std::size_t length, core::Event const& cancel) = 0;
+    // Closes the disc whose program area ends before `leadOutStart`.
+    virtual Status finishDisc(int leadOutStart, BurnEvents& events, core::Event const& cancel) = 0;
 
     // The command operations the burn job and the main window use directly (virtual so that
     // tests can stand in for a recorder).
     enum class UnitState { Ready = 0, Failed = 1, NotReady = 2 };
     virtual UnitState testUnitReady();
-    virtual bool loadOrEject(bool eject);
-    // READ DISC INFORMATION: whether the disc is blank and its capacity in frames (the last
-    // possible lead-out start, 0 when the disc does not say).
-    virtual bool checkBlankDisc(bool& blank, int& capacityFrames);
+    virtual Status moveTray(Tray tray);
+    // READ DISC INFORMATION: whether the disc is blank, its capacity and its lead-in and lead-out.
+    virtual Result<DiscInformation> readDiscInformation();
 
     // "MMC" or "RAW".
     virtual std::string name() const = 0;
@@ -97,24 +126,6 @@ public:
     // Replaces the real waits (tests); null puts the real ones back. The object must outlive
     // the driver's use of it.
     void setPauses(DriverPauses* pauses);
-
-    // The job, filled by the burn job before prepareDisc.
-    bool simulate { false };
-    bool burnProof { false };
-    bool checkBufferCapacity { false };
-    bool writeCdText { false };
-    int speedIndex { 0 }; // BurnSpeed: 0-5 into 1, 2, 4, 8, 12, maximum
-    std::vector<DriverTrack> tracks;
-    std::string albumTitle;
-    std::string albumArtist;
-    bool cdTextCapable { false };
-
-    // What the driver learns from the disc and the burn.
-    disc::Msf leadInStart;
-    int leadOutStart { 0 }; // set by the burn job once the last block is written
-    int leadInLength { 0 };
-    int leadOutLength { 0 };
-    int startLba { 0 };
 
 protected:
     // How a command sent with sendWhileBusy ended.
@@ -124,6 +135,10 @@ protected:
         Rejected,  // CHECK CONDITION other than "long write in progress"; the sense line is logged
         Cancelled, // the cancel event was set while the recorder was busy
         Hung,      // still busy after kBusyTries tries; the sense line is logged
+    };
+    struct SendOutcome {
+        Sent sent { Sent::Failed };
+        scsi::CommandResult last; // the recorder's last answer
     };
 
     // Remembers the events of the running operation for the log lines of writeSectors.
@@ -135,18 +150,26 @@ protected:
 
     // Sends `request` until the recorder stops answering NOT READY / long write in progress
     // (04/07, 04/08), pausing kBusyPause between tries.
-    Sent sendWhileBusy(scsi::ScsiRequest const& request, core::Event const& cancel);
+    SendOutcome sendWhileBusy(scsi::ScsiRequest const& request, core::Event const& cancel);
+    // The error of a write that did not get through: a cancel, or the recorder's reason.
+    static Error writeError(SendOutcome const& outcome);
+    // A step that failed while the burn was being cancelled is a cancel; otherwise it fails with
+    // the step's message (a string-table number).
+    static Error stepError(core::Event const& cancel, int message);
     // The log line of a command the recorder rejected, to the events' log as an error line.
     void logSense(scsi::SenseData const& sense);
 
-    // The first steps of both drivers' preparation: the write speed of speedIndex (message 109
-    // when the recorder refuses it) and the disc information (message 110).
-    bool setSpeedAndReadDisc(std::string& errorText, core::Event const& cancel);
+    // The first steps of both drivers' preparation: drops the last preparation, takes the plan
+    // and checks its tracks.
+    Status beginPreparation(BurnPlan plan, core::Event const& cancel);
+    // Then the write speed of the plan (message 109 when the recorder refuses it) and the disc
+    // information (message 110), which gives the prepared disc.
+    Status setSpeedAndReadDisc(core::Event const& cancel);
+    BurnPlan const& plan() const { return m_plan; }
+    PreparedDisc& prepared() { return m_prepared; }
 
     // The command operations of both drivers.
     bool setSpeed(int factor);
-    // Reads the disc information into leadInStart, leadInLength and leadOutLength.
-    bool readDiscInformation();
     // Reads mode page 5, applies `choice` and writes it back.
     bool setWriteParameters(WriteParameterChoice const& choice);
     // The laser power calibration; its result does not matter (not every recorder knows it).
@@ -156,9 +179,9 @@ protected:
 
     // Drops what the previous burn prepared, so a failed preparation leaves nothing stale.
     virtual void resetPreparation();
-    // Refuses a job without tracks, with more than 99, or with a track of no frames.
-    bool checkTracks(std::string& errorText) const;
-    // The disc layout model of the job (one audio track per job track, no pauses) and, with
+    // Refuses a plan without tracks, with more than 99, or with a track of no frames.
+    Status checkTracks() const;
+    // The disc layout model of the plan (one audio track per plan track, no pauses) and, with
     // CD-TEXT, its items in block 0 (album and track titles and performers, ISO 8859-1) and the
     // encoded packs.
     enum class LayoutText { None, CdText };
@@ -167,30 +190,32 @@ protected:
     disc::CdTextEncoder const* cdTextEncoder() const { return m_cdTextEncoder.get(); }
 
     // Polls TEST UNIT READY while the recorder reports NOT READY, calling `eachRound` before
-    // each pause. False when cancelled (no text) or when the recorder stays not ready for
-    // kReadyChecks rounds (with a text).
-    bool waitWhileNotReady(std::string& errorText, core::Event const& cancel, std::function<void()> const& eachRound);
+    // each pause. Cancelled, or an error when the recorder stays not ready for kReadyChecks rounds.
+    Status waitWhileNotReady(core::Event const& cancel, std::function<void()> const& eachRound);
     // SYNCHRONIZE CACHE: the recorder writes what it holds and closes the disc.
-    bool synchronizeCache(std::string& errorText, core::Event const& cancel);
+    Status synchronizeCache(core::Event const& cancel);
     // Ejects the disc; after a simulation loads it again for the real burn.
     void ejectAfterBurn();
 
     // One buffer of kFramesPerWrite silent frames.
     static std::uint8_t const* silence();
 
-    scsi::SCSIDriver98* m_transport { nullptr };
+    scsi::Transport* m_transport { nullptr };
 
 private:
     // Hands the layout's diagnostic texts to the log of the running operation.
     class EventsLog final : public core::LogSink {
     public:
-        explicit EventsLog(BaseDriver& driver) : m_driver(driver) { }
+        explicit EventsLog(RecorderDriver& driver) : m_driver(driver) { }
         void log(std::string_view text) override;
 
     private:
-        BaseDriver& m_driver;
+        RecorderDriver& m_driver;
     };
 
+    bool m_cdTextCapable;
+    BurnPlan m_plan;
+    PreparedDisc m_prepared;
     BurnEvents* m_events { nullptr };
     DriverPauses* m_pauses { nullptr };
     EventsLog m_layoutLog { *this };

@@ -1,4 +1,4 @@
-#include "scsi/sg/SgBusTransport.h"
+#include "scsi/sg/SgBusDevices.h"
 
 #include "core/strings/Language.h"
 
@@ -16,7 +16,7 @@ constexpr int kNoWriter = 142;       // "No CD-Writer is found  in this machine.
 
 }
 
-Status SgBusTransport::enumerate()
+Status SgBusDevices::enumerate()
 {
     auto nodes = system().busNodes();
     int nextAdapter = 0;
@@ -57,11 +57,6 @@ Status SgBusTransport::enumerate()
     if (listInUse() == DeviceList::WritersOnly && writers().empty())
         return Error { ErrorKind::Device, core::langString(kNoWriter), -1 };
     return {};
-}
-
-bool SgBusTransport::deliverRead(ScsiRequest const& request)
-{
-    return execute(request) == ScsiStatus::Good;
 }
 
 }

@@ -33,20 +33,20 @@ scsi::SenseData shortSense(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq
 
 }
 
-TEST(BaseDriver, TestUnitReadyFromStatusAndSenseKey)
+TEST(RecorderDriver, TestUnitReadyFromStatusAndSenseKey)
 {
     struct Case {
         char const* what;
         std::optional<emulator::Fault> fault;
-        burn::BaseDriver::UnitState state;
+        burn::RecorderDriver::UnitState state;
     };
     Case const cases[] = {
-        { "good status", std::nullopt, burn::BaseDriver::UnitState::Ready },
-        { "no medium", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x3A, 0)), burn::BaseDriver::UnitState::NotReady },
-        { "becoming ready", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x04, 0x01)), burn::BaseDriver::UnitState::NotReady },
-        { "medium changed", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(6, 0x28, 0)), burn::BaseDriver::UnitState::Ready },
-        { "hardware error", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(4, 0x44, 0)), burn::BaseDriver::UnitState::Failed },
-        { "transport failure", emulator::Fault::failedTransfer(0x00, 1), burn::BaseDriver::UnitState::Failed },
+        { "good status", std::nullopt, burn::RecorderDriver::UnitState::Ready },
+        { "no medium", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x3A, 0)), burn::RecorderDriver::UnitState::NotReady },
+        { "becoming ready", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x04, 0x01)), burn::RecorderDriver::UnitState::NotReady },
+        { "medium changed", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(6, 0x28, 0)), burn::RecorderDriver::UnitState::Ready },
+        { "hardware error", emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(4, 0x44, 0)), burn::RecorderDriver::UnitState::Failed },
+        { "transport failure", emulator::Fault::failedTransfer(0x00, 1), burn::RecorderDriver::UnitState::Failed },
     };
     for (auto const& c : cases) {
         ScriptedRecorder recorder;
@@ -56,40 +56,42 @@ TEST(BaseDriver, TestUnitReadyFromStatusAndSenseKey)
     }
 }
 
-TEST(BaseDriver, LoadOrEjectSendsStartStopUnit)
+TEST(RecorderDriver, LoadOrEjectSendsStartStopUnit)
 {
     ScriptedRecorder recorder;
-    EXPECT_TRUE(recorder.driver->loadOrEject(true));
-    EXPECT_TRUE(recorder.driver->loadOrEject(false));
+    EXPECT_TRUE(recorder.driver->moveTray(burn::Tray::Eject));
+    EXPECT_TRUE(recorder.driver->moveTray(burn::Tray::Load));
     recorder.planFault(emulator::Fault::checkCondition(0x1B, 1, scsi::SenseData::make(5, 0x53, 0x02)));
-    EXPECT_FALSE(recorder.driver->loadOrEject(true)) << "removal prevented";
+    auto refused = recorder.driver->moveTray(burn::Tray::Eject);
+    ASSERT_FALSE(refused) << "removal prevented";
+    EXPECT_EQ(refused.error().text, "The tray did not open: sense 05/53/02 (illegal request)");
     auto sent = recorder.withOpcode(0x1B);
     ASSERT_EQ(sent.size(), 2u) << "the refused command never reached the handler";
     EXPECT_EQ(sent[0].cdb, (scsi::Cdb { 0x1B, 0, 0, 0, 0x02, 0 }));
     EXPECT_EQ(sent[1].cdb, (scsi::Cdb { 0x1B, 0, 0, 0, 0x03, 0 }));
 }
 
-TEST(BaseDriver, CheckBlankDiscReadsDiscInformation)
+TEST(RecorderDriver, CheckBlankDiscReadsDiscInformation)
 {
     ScriptedRecorder recorder;
-    bool blank = false;
-    int capacity = -1;
-    ASSERT_TRUE(recorder.driver->checkBlankDisc(blank, capacity));
-    EXPECT_TRUE(blank);
-    EXPECT_EQ(capacity, 359849);
+    auto disc = recorder.driver->readDiscInformation();
+    ASSERT_TRUE(disc.ok());
+    EXPECT_TRUE(disc->blank);
+    EXPECT_EQ(disc->capacityFrames, 359849);
     EXPECT_EQ(recorder.withOpcode(0x51).at(0).cdb, (scsi::Cdb { 0x51, 0, 0, 0, 0, 0, 0, 0, 34, 0 }));
 
     recorder.discInformation[2] = 0x0E; // complete disc, last session complete
     recorder.discInformation[21] = recorder.discInformation[22] = recorder.discInformation[23] = 0xFF;
-    ASSERT_TRUE(recorder.driver->checkBlankDisc(blank, capacity));
-    EXPECT_FALSE(blank);
-    EXPECT_EQ(capacity, 0);
+    disc = recorder.driver->readDiscInformation();
+    ASSERT_TRUE(disc.ok());
+    EXPECT_FALSE(disc->blank);
+    EXPECT_EQ(disc->capacityFrames, 0);
 
     recorder.planFault(emulator::Fault::mediumNotPresent());
-    EXPECT_FALSE(recorder.driver->checkBlankDisc(blank, capacity));
+    EXPECT_FALSE(recorder.driver->readDiscInformation().ok());
 }
 
-TEST(BaseDriver, BusyLongWriteIsSentAgainAfter100Milliseconds)
+TEST(RecorderDriver, BusyLongWriteIsSentAgainAfter100Milliseconds)
 {
     for (std::uint8_t ascq : { 0x07, 0x08 }) {
         ScriptedRecorder recorder;
@@ -97,7 +99,7 @@ TEST(BaseDriver, BusyLongWriteIsSentAgainAfter100Milliseconds)
         RecordedEvents events;
         std::string error;
         core::Event cancel;
-        ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel));
+        ASSERT_TRUE(recorder.prepare(events, error, cancel));
         recorder.commands.clear();
         recorder.planFault(emulator::Fault::checkCondition(kWrite10, 1, scsi::SenseData::make(2, 0x04, ascq), 5));
         auto audio = frames(25);
@@ -111,7 +113,7 @@ TEST(BaseDriver, BusyLongWriteIsSentAgainAfter100Milliseconds)
     }
 }
 
-TEST(BaseDriver, RejectedWritesLogTheSenseLine)
+TEST(RecorderDriver, RejectedWritesLogTheSenseLine)
 {
     struct Case {
         char const* what;
@@ -133,7 +135,7 @@ TEST(BaseDriver, RejectedWritesLogTheSenseLine)
         RecordedEvents events;
         std::string error;
         core::Event cancel;
-        ASSERT_TRUE(recorder.driver->prepareDisc(events, error, cancel));
+        ASSERT_TRUE(recorder.prepare(events, error, cancel));
         events.calls.clear();
         recorder.planFault(c.fault);
         auto audio = frames(25);
@@ -144,7 +146,7 @@ TEST(BaseDriver, RejectedWritesLogTheSenseLine)
     }
 }
 
-TEST(BaseDriver, BusyWaitEndsOnCancelAndAfterFiveMinutes)
+TEST(RecorderDriver, BusyWaitEndsOnCancelAndAfterFiveMinutes)
 {
     ScriptedRecorder recorder;
     recorder.planFault(emulator::Fault::checkCondition(kWrite10, 1, scsi::SenseData::make(2, 0x04, 0x08), 0));
@@ -165,11 +167,11 @@ TEST(BaseDriver, BusyWaitEndsOnCancelAndAfterFiveMinutes)
     RecordedEvents events;
     std::string error;
     core::Event never;
-    ASSERT_TRUE(hung.driver->prepareDisc(events, error, never));
+    ASSERT_TRUE(hung.prepare(events, error, never));
     events.calls.clear();
     EXPECT_FALSE(hung.driver->writeSectors(0, audio.data(), audio.size(), never));
-    EXPECT_EQ(hung.drive->commandCount(kWrite10), burn::BaseDriver::kBusyTries);
-    EXPECT_EQ(hung.pauses.lengths.size(), static_cast<std::size_t>(burn::BaseDriver::kBusyTries - 1));
+    EXPECT_EQ(hung.drive->commandCount(kWrite10), burn::RecorderDriver::kBusyTries);
+    EXPECT_EQ(hung.pauses.lengths.size(), static_cast<std::size_t>(burn::RecorderDriver::kBusyTries - 1));
     EXPECT_EQ(events.calls, (std::vector<std::string> { "log! Error: sense key = 02,sense code = 04,qual_code = 08\r\n" }));
 }
 
@@ -184,14 +186,14 @@ std::unique_ptr<ScriptedRecorder> writtenRecorder(scsi::RecorderDriverKind kind,
     EXPECT_TRUE(prepareAndStart(*recorder, burn)) << burn.error;
     auto audio = frames(400);
     EXPECT_TRUE(recorder->driver->writeSectors(0, audio.data(), audio.size(), burn.cancel));
-    recorder->driver->leadOutStart = 400;
+    recorder->leadOutStart = 400;
     recorder->pauses.lengths.clear();
     return recorder;
 }
 
 }
 
-TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
+TEST(RecorderDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
 {
     for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         // Not ready three times: three pauses of a second, then the cache is flushed.
@@ -199,7 +201,7 @@ TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
         auto recorder = writtenRecorder(kind, burn);
         for (int i = 0; i < 3; ++i)
             recorder->testUnitReadyAnswers.push_back(scsi::SenseData::make(2, 0x04, 0x08));
-        ASSERT_TRUE(recorder->driver->finishDisc(burn.events, burn.error, burn.cancel)) << burn.error;
+        ASSERT_TRUE(recorder->finish(burn.events, burn.error, burn.cancel)) << burn.error;
         EXPECT_EQ(recorder->pauses.lengths, std::vector<std::chrono::milliseconds>(3, 1000ms));
         EXPECT_EQ(recorder->withOpcode(0x00).size(), 4u);
 
@@ -207,9 +209,9 @@ TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
         Burn stuckBurn;
         auto stuck = writtenRecorder(kind, stuckBurn);
         stuck->planFault(emulator::Fault::checkCondition(0x00, 1, scsi::SenseData::make(2, 0x04, 0x08), 0));
-        EXPECT_FALSE(stuck->driver->finishDisc(stuckBurn.events, stuckBurn.error, stuckBurn.cancel));
+        EXPECT_FALSE(stuck->finish(stuckBurn.events, stuckBurn.error, stuckBurn.cancel));
         EXPECT_EQ(stuckBurn.error, "The recorder did not become ready within 10 minutes while closing the disc. The disc may not be readable.");
-        EXPECT_EQ(stuck->pauses.lengths.size(), static_cast<std::size_t>(burn::BaseDriver::kReadyChecks));
+        EXPECT_EQ(stuck->pauses.lengths.size(), static_cast<std::size_t>(burn::RecorderDriver::kReadyChecks));
         EXPECT_TRUE(stuck->withOpcode(0x1B).empty());
 
         // Cancelled while waiting: no text, no eject.
@@ -220,26 +222,28 @@ TEST(BaseDriver, FinishWaitsWhileNotReadyWithABoundAndCancel)
             if (count == 4)
                 cancelledBurn.cancel.set();
         };
-        EXPECT_FALSE(cancelled->driver->finishDisc(cancelledBurn.events, cancelledBurn.error, cancelledBurn.cancel));
+        EXPECT_FALSE(cancelled->finish(cancelledBurn.events, cancelledBurn.error, cancelledBurn.cancel));
         EXPECT_TRUE(cancelledBurn.error.empty()) << cancelledBurn.error;
+        ASSERT_TRUE(cancelled->lastError.has_value());
+        EXPECT_EQ(cancelled->lastError->kind, ErrorKind::Cancelled);
         EXPECT_EQ(cancelled->pauses.lengths.size(), 4u);
         EXPECT_TRUE(cancelled->withOpcode(0x1B).empty());
     }
 }
 
-TEST(BaseDriver, FailedCacheFlushIsAnError)
+TEST(RecorderDriver, FailedCacheFlushIsAnError)
 {
     Burn burn;
     auto recorder = writtenRecorder(scsi::RecorderDriverKind::Mmc, burn);
     recorder->synchronizeCacheAnswer = scsi::SenseData::make(3, 0x0C, 0x00);
     burn.events.calls.clear();
-    EXPECT_FALSE(recorder->driver->finishDisc(burn.events, burn.error, burn.cancel));
+    EXPECT_FALSE(recorder->finish(burn.events, burn.error, burn.cancel));
     EXPECT_EQ(burn.error, "The recorder could not close the disc: sense 03/0C/00 (medium error).");
     EXPECT_EQ(burn.events.withPrefix("log!"), (std::vector<std::string> { "log! Error: sense key = 03,sense code = 0c,qual_code = 00\r\n" }));
     EXPECT_TRUE(recorder->withOpcode(0x1B).empty()) << "the burn job ejects after an error";
 }
 
-TEST(BaseDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)
+TEST(RecorderDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)
 {
     struct Case {
         char const* what;
@@ -259,7 +263,7 @@ TEST(BaseDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)
             RecordedEvents events;
             std::string error;
             core::Event cancel;
-            EXPECT_FALSE(recorder.driver->prepareDisc(events, error, cancel)) << c.what;
+            EXPECT_FALSE(recorder.prepare(events, error, cancel)) << c.what;
             EXPECT_EQ(error, c.error);
             EXPECT_TRUE(recorder.commands.empty()) << c.what;
         }
@@ -269,40 +273,46 @@ TEST(BaseDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)
         RecordedEvents events;
         std::string error;
         core::Event cancel;
-        EXPECT_TRUE(recorder.driver->prepareDisc(events, error, cancel)) << error;
+        EXPECT_TRUE(recorder.prepare(events, error, cancel)) << error;
     }
 }
 
-TEST(BaseDriver, ACancelledJobEndsWithoutTextOrCommand)
+TEST(RecorderDriver, ACancelledJobEndsWithoutTextOrCommand)
 {
     for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         ScriptedRecorder recorder(kind);
         recorder.setTracks({ 1000 });
-        RecordedEvents events;
-        std::string error;
         core::Event cancel(core::Event::Initially::Set);
         auto audio = frames(25);
-        EXPECT_FALSE(recorder.driver->prepareDisc(events, error, cancel));
-        EXPECT_FALSE(recorder.driver->startDisc(events, error, cancel));
-        EXPECT_FALSE(recorder.driver->writeSectors(0, audio.data(), audio.size(), cancel));
-        EXPECT_FALSE(recorder.driver->finishDisc(events, error, cancel));
-        EXPECT_TRUE(error.empty());
+        RecordedEvents events;
+        auto prepared = recorder.driver->prepareDisc(recorder.plan, events, cancel);
+        ASSERT_FALSE(prepared);
+        auto started = recorder.driver->startDisc(events, cancel);
+        ASSERT_FALSE(started);
+        auto written = recorder.driver->writeSectors(0, audio.data(), audio.size(), cancel);
+        ASSERT_FALSE(written);
+        auto finished = recorder.driver->finishDisc(1000, events, cancel);
+        ASSERT_FALSE(finished);
+        for (auto const* error : { &prepared.error(), &started.error(), &written.error(), &finished.error() }) {
+            EXPECT_EQ(error->kind, ErrorKind::Cancelled);
+            EXPECT_TRUE(error->text.empty()) << error->text;
+        }
         EXPECT_TRUE(recorder.commands.empty());
     }
 }
 
-TEST(BaseDriver, AFailedPreparationLeavesNothingOfTheLastBurn)
+TEST(RecorderDriver, AFailedPreparationLeavesNothingOfTheLastBurn)
 {
     for (auto kind : { scsi::RecorderDriverKind::Mmc, scsi::RecorderDriverKind::Raw }) {
         ScriptedRecorder recorder(kind);
         recorder.setTracks({ 1000 });
         Burn first;
-        ASSERT_TRUE(recorder.driver->prepareDisc(first.events, first.error, first.cancel)) << first.error;
+        ASSERT_TRUE(recorder.prepare(first.events, first.error, first.cancel)) << first.error;
         recorder.planFault(emulator::Fault::checkCondition(0xBB, 1, scsi::SenseData::make(5, 0x24, 0)));
         Burn second;
-        EXPECT_FALSE(recorder.driver->prepareDisc(second.events, second.error, second.cancel));
+        EXPECT_FALSE(recorder.prepare(second.events, second.error, second.cancel));
         recorder.commands.clear();
-        EXPECT_FALSE(recorder.driver->startDisc(second.events, second.error, second.cancel));
+        EXPECT_FALSE(recorder.start(second.events, second.error, second.cancel));
         EXPECT_EQ(second.error, "The disc was not prepared for writing.");
         EXPECT_TRUE(recorder.commands.empty());
     }
@@ -311,13 +321,13 @@ TEST(BaseDriver, AFailedPreparationLeavesNothingOfTheLastBurn)
 TEST(RecorderDriverFactory, KindNameTransportAndCdTextFlag)
 {
     ScriptedRecorder recorder;
-    auto mmc = burn::createRecorderDriver({ scsi::RecorderDriverKind::Mmc, true, recorder.transport.get() });
+    auto mmc = burn::createRecorderDriver({ scsi::RecorderDriverKind::Mmc, true }, recorder.transport.get());
     EXPECT_EQ(mmc->name(), "MMC");
-    EXPECT_TRUE(mmc->cdTextCapable);
+    EXPECT_TRUE(mmc->cdTextCapable());
     EXPECT_EQ(mmc->transport(), recorder.transport.get());
-    auto raw = burn::createRecorderDriver({ scsi::RecorderDriverKind::Raw, false, nullptr });
+    auto raw = burn::createRecorderDriver({ scsi::RecorderDriverKind::Raw, false }, nullptr);
     EXPECT_EQ(raw->name(), "RAW");
-    EXPECT_FALSE(raw->cdTextCapable);
+    EXPECT_FALSE(raw->cdTextCapable());
     EXPECT_EQ(raw->transport(), nullptr);
-    EXPECT_EQ(raw->testUnitReady(), burn::BaseDriver::UnitState::Failed) << "no transport: no command, no crash";
+    EXPECT_EQ(raw->testUnitReady(), burn::RecorderDriver::UnitState::Failed) << "no transport: no command, no crash";
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "scsi/transport/ScsiRequest.h"
+#include "scsi/transport/Sense.h"
+
+#include <cstddef>
+#include <string>
+
+namespace zd::scsi {
+
+// What became of one command, as one record: the status, the sense data when the device ended
+// it with CHECK CONDITION, why it failed otherwise, and how many data bytes moved. The caller
+// has everything at hand; nothing is left behind in the transport to be fetched later.
+struct [[nodiscard]] CommandResult {
+    ScsiStatus status { ScsiStatus::Failed };
+    SenseData sense;      // valid with CheckCondition
+    std::string failure;  // valid with Failed
+    std::size_t transferred { 0 };
+
+    bool good() const { return status == ScsiStatus::Good; }
+    // The short reason of a command that did not end well: the sense description for CHECK
+    // CONDITION ("sense 02/3A/00 (medium not present)"), the failure text otherwise.
+    std::string reason() const { return status == ScsiStatus::CheckCondition ? describeSense(sense) : failure; }
+
+    static CommandResult failed(std::string why)
+    {
+        CommandResult result;
+        result.failure = std::move(why);
+        return result;
+    }
+};
+
+}
