@@ -44,7 +44,7 @@ public:
     FlagAnswers(bool overBurn, std::function<bool()> insertBlank) : m_overBurn(overBurn), m_insertBlank(std::move(insertBlank)) { }
     bool retryNotReady() override
     {
-        std::cerr << oneLine(core::langString(160)) << '\n';
+        std::cerr << oneLine(core::langString(core::StringId::DriveNotReadyInsertBlankDisc)) << '\n';
         return false;
     }
     bool retryWrittenDisc() override
@@ -53,12 +53,12 @@ public:
             m_blankInserted = true;
             return m_insertBlank();
         }
-        std::cerr << oneLine(core::langString(158)) << '\n';
+        std::cerr << oneLine(core::langString(core::StringId::InsertBlankDisc)) << '\n';
         return false;
     }
     bool overBurn() override
     {
-        std::cerr << oneLine(core::langString(214)) << (m_overBurn ? " (yes: --yes)\n" : " (no: give --yes to try)\n");
+        std::cerr << oneLine(core::langString(core::StringId::OverBurnQuestion)) << (m_overBurn ? " (yes: --yes)\n" : " (no: give --yes to try)\n");
         return m_overBurn;
     }
 
@@ -188,19 +188,19 @@ int runBurn(Args& args)
     for (auto const* entry : loaded.layout.checkedEntries())
         tracks.push_back(burn::BurnTrack::fromEntry(*entry));
     if (tracks.empty())
-        return fail(core::langString(287));
+        return fail(core::langString(core::StringId::SelectTracksToBurn));
 
     auto opened = openDevice(settings, device, DefaultDevice::Recorder);
     if (!opened.ok())
         return fail(opened.error().text);
     scsi::DeviceRecord const& recorder = opened->device();
     if (!recorder.writer)
-        return fail(core::langString(178));
+        return fail(core::langString(core::StringId::CommandNeedsCdWriter));
     core::DriverChoice choice = raw ? core::DriverChoice::MmcRaw : static_cast<core::DriverChoice>(settings.driver < 0 || settings.driver > 2 ? 0 : settings.driver);
     scsi::RecorderChoice recorderChoice = scsi::chooseRecorderDriver(choice, recorder.product);
     std::unique_ptr<burn::RecorderDriver> driver = burn::createRecorderDriver(recorderChoice, opened->transport.get());
     if (!driver)
-        return fail(core::langString(144));
+        return fail(core::langString(core::StringId::RecorderDriverCreationFailed));
 
     burn::BurnSettings burn;
     burn.simulate = simulate;

@@ -13,8 +13,6 @@ namespace zd::cli {
 
 namespace {
 
-constexpr int kNoMatch = 288; // "No Match Found!"
-
 struct NoChoice final : rip::MatchChooser {
     std::optional<std::size_t> chooseMatch(std::vector<rip::CddbMatch> const&) override { return std::nullopt; }
 };
@@ -72,7 +70,7 @@ int runCddb(Args& args)
         for (std::size_t i = 0; i < lookup->query.matches.size(); ++i)
             std::cout << "Match " << i + 1 << ": " << lookup->query.matches[i].line << '\n';
         if (lookup->query.matches.empty())
-            std::cout << core::langString(kNoMatch) << '\n';
+            std::cout << core::langString(core::StringId::NoMatchFound) << '\n';
     }
     return lookup->query.matches.empty() ? 3 : 0;
 }

@@ -164,7 +164,7 @@ int runCddbQuery(Args& args)
         printText(*lookup, rip::computeCacheDiscId(*toc));
     bool found = queryOnly ? !lookup->query.matches.empty() : (lookup->read && lookup->read->found);
     if (!found && !asJson)
-        std::cout << core::langString(288) << '\n';
+        std::cout << core::langString(core::StringId::NoMatchFound) << '\n';
     return found ? 0 : 3;
 }
 

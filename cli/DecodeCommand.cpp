@@ -42,7 +42,7 @@ Status renderTrack(audio::NormalizeTrack const& track, DecodeOptions const& opti
     audio::TrackGain gain = audio::trackGain(track, options.normalize, options.levels);
     core::TrackKind kind = core::trackKindOf(track.path);
     if (kind == core::TrackKind::Unsupported)
-        return Error::unsupported(std::string(core::text::trim(core::langFormat(125, track.path.c_str()))));
+        return Error::unsupported(std::string(core::text::trim(core::langFormat(core::StringId::FileFormatNotSupported, track.path.c_str()))));
 
     std::atomic<bool> done { false };
     std::thread feeder([&] {

@@ -5,12 +5,6 @@
 
 namespace zd::cli {
 
-namespace {
-
-constexpr int kNoAudioCd = 265; // "No Audio CD Found."
-
-}
-
 Result<std::unique_ptr<rip::ImportState>> openDiscForImport(core::Startup const& startup, std::optional<int> index)
 {
     auto opened = openDevice(startup.settings, index, DefaultDevice::Reader);
@@ -22,7 +16,7 @@ Result<std::unique_ptr<rip::ImportState>> openDiscForImport(core::Startup const&
         rip::DiscInfoCache(startup.paths.discCacheFile(), rip::cacheUseFrom(startup.settings)));
     state->refresh();
     if (state->tracks().empty()) {
-        std::string why = device + ": " + core::langString(kNoAudioCd) + "\n" + state->tocProblem();
+        std::string why = device + ": " + core::langString(core::StringId::NoAudioCdFound) + "\n" + state->tocProblem();
         if (!noDisc.empty())
             why += "\n" + noDisc;
         return Error { ErrorKind::Device, why, -1 };

@@ -11,7 +11,7 @@ namespace zd::cli {
 
 // The disc in a reader as the import sees it: the device `index` of 'zudevadud-cli devices' (or
 // nCDReader), both tables of contents read, titles from Cdplayer.ini when CDPlayerINI is set.
-// A drive without a readable audio disc is an error that says string 265 and why.
+// A drive without a readable audio disc is an error that says NoAudioCdFound and why.
 Result<std::unique_ptr<rip::ImportState>> openDiscForImport(core::Startup const& startup, std::optional<int> index);
 
 }

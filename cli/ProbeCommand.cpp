@@ -29,14 +29,14 @@ Result<core::LayoutEntry> probeFile(std::string const& path, Lengths lengths, in
             std::error_code error;
             auto size = std::filesystem::file_size(path, error);
             if (error)
-                return Error::io(core::langFormat(104, path.c_str()));
+                return Error::io(core::langFormat(core::StringId::CannotOpenFile, path.c_str()));
             return audio::estimateMpeg(path, size);
         }
         return audio::probeMpeg(request, resyncLimit);
     case core::TrackKind::Unsupported:
         break;
     }
-    return Error::unsupported(core::langFormat(125, path.c_str()));
+    return Error::unsupported(core::langFormat(core::StringId::FileFormatNotSupported, path.c_str()));
 }
 
 // The messages of the string table end in a line feed or not; one line each here.

@@ -18,9 +18,6 @@ namespace zd::cli {
 
 namespace {
 
-constexpr int kUserCanceled = 238; // "User Canceled."
-constexpr int kNoMatch = 288;      // "No Match Found!"
-
 volatile std::sig_atomic_t interrupted = 0;
 
 // "1,3-5": row numbers as the list shows them (01 is the first row), in any order, each once.
@@ -77,7 +74,7 @@ Status nameFromCddb(rip::ImportState& state, core::Settings const& settings, int
     if (lookup->decision.next == rip::QueryNext::Cancelled)
         return Error::invalid(core::text::format("--match: the server found %zu matches", lookup->query.matches.size()));
     if (!lookup->read || !lookup->read->found) {
-        std::cerr << core::langString(kNoMatch) << '\n';
+        std::cerr << core::langString(core::StringId::NoMatchFound) << '\n';
         return {};
     }
     if (auto stored = state.applyCddbRead(*lookup->read); !stored)
@@ -222,7 +219,7 @@ int runRip(Args& args)
     for (auto const& file : result.files)
         std::cout << file.path.string() << '\n';
     if (result.outcome == rip::ExtractionOutcome::Cancelled)
-        return fail(core::langString(kUserCanceled));
+        return fail(core::langString(core::StringId::UserCanceled));
     if (result.outcome == rip::ExtractionOutcome::Failed)
         return fail(result.detail.empty() ? result.message : result.message + "\n" + result.detail);
     return collector.failures() == 0 ? 0 : 1;

@@ -55,7 +55,7 @@ int runSearch(Args& args)
     if (args.failed())
         return usageError("search", args.error());
     if (folders.size() != 1)
-        return fail(core::langString(267), 2);
+        return fail(core::langString(core::StringId::SpecifySearchFolder), 2);
 
     core::SearchField which = core::SearchField::All;
     if (field == "title")
@@ -67,7 +67,7 @@ int runSearch(Args& args)
 
     std::error_code error;
     if (!std::filesystem::is_directory(folders[0], error))
-        return fail(core::langString(267) + " (" + folders[0] + " is not a folder)", 2);
+        return fail(core::langString(core::StringId::SpecifySearchFolder) + " (" + folders[0] + " is not a folder)", 2);
 
     core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
     audio::AudioProbe probe(startup.settings.mp3DecoderWatchDog);
@@ -86,7 +86,7 @@ int runSearch(Args& args)
     if (asJson)
         std::cout << (printer.count() ? "\n]\n" : "]\n");
     if (printer.count() == 0 && !asJson)
-        std::cerr << core::langString(286) << '\n';
+        std::cerr << core::langString(core::StringId::NoMp3FileFound) << '\n';
     return 0;
 }
 

@@ -28,7 +28,7 @@ FeedResult feedBlocks(Mp3Stream& stream, TrackGain const& gain, FeedTarget const
 {
     CdPcmConverter converter;
     if (!converter.setup(stream.info().sampleRate, stream.info().channels).ok())
-        return target.fail(core::langString(108));
+        return target.fail(core::langString(core::StringId::MpegDecoderInitFailed));
     std::size_t const second = stream.secondBytes();
     int const frameBytes = 2 * stream.info().channels;
 

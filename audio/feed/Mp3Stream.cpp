@@ -23,22 +23,22 @@ Status Mp3Stream::open(std::filesystem::path const& path, int resyncLimit, Decod
     case MpegFrameStream::Failure::None:
         break;
     case MpegFrameStream::Failure::Open:
-        return Error::io(core::langFormat(104, path.c_str()));
+        return Error::io(core::langFormat(core::StringId::CannotOpenFile, path.c_str()));
     case MpegFrameStream::Failure::Memory:
-        return Error::io(core::langString(105));
+        return Error::io(core::langString(core::StringId::CannotAllocMemory));
     case MpegFrameStream::Failure::Read:
-        return Error::io(core::langString(106) + core::langFormat(131, path.c_str()));
+        return Error::io(core::langString(core::StringId::FileReadErrorWhileDecoding) + core::langFormat(core::StringId::FileNameSuffix, path.c_str()));
     case MpegFrameStream::Failure::NoFrame:
         // Nothing but bytes without a frame header: the player names it with the decoder's text.
         if (job == DecodeJob::Player)
-            return Error::format(core::langString(108));
-        return Error::format(core::langString(106) + core::langFormat(131, path.c_str()));
+            return Error::format(core::langString(core::StringId::MpegDecoderInitFailed));
+        return Error::format(core::langString(core::StringId::FileReadErrorWhileDecoding) + core::langFormat(core::StringId::FileNameSuffix, path.c_str()));
     case MpegFrameStream::Failure::Decoder:
-        return Error::unsupported(core::langString(108));
+        return Error::unsupported(core::langString(core::StringId::MpegDecoderInitFailed));
     }
     m_info = m_stream.info();
     if (m_info.sampleRate <= 0 || (m_info.channels != 1 && m_info.channels != 2))
-        return Error::unsupported(core::langString(108));
+        return Error::unsupported(core::langString(core::StringId::MpegDecoderInitFailed));
     // One second and one frame of output, so a full second always fits before it is taken out.
     m_pcm.assign(secondBytes() / 2 + kMaxFrameValues, 0);
     m_fill = 0;
@@ -52,8 +52,8 @@ Result<std::optional<FoundFrame>> Mp3Stream::nextFrame()
         return frame;
     // Too many bytes without a frame header; the player names it with the decoder's message.
     if (frame.error().kind == ErrorKind::Format && m_job == DecodeJob::Player)
-        return Error::format(core::langString(108));
-    return Error::io(core::langString(106) + core::langFormat(131, m_path.c_str()));
+        return Error::format(core::langString(core::StringId::MpegDecoderInitFailed));
+    return Error::io(core::langString(core::StringId::FileReadErrorWhileDecoding) + core::langFormat(core::StringId::FileNameSuffix, m_path.c_str()));
 }
 
 Result<Mp3Stream::Step> Mp3Stream::decodeNext()

@@ -23,14 +23,14 @@ std::string wavProblemText(WavStream::Problem problem, std::filesystem::path con
 {
     switch (problem) {
     case WavStream::Problem::Open:
-        return core::langFormat(104, path.c_str());
+        return core::langFormat(core::StringId::CannotOpenFile, path.c_str());
     case WavStream::Problem::Format:
-        return core::langFormat(155, path.c_str());
+        return core::langFormat(core::StringId::NotSupportedWaveFormat, path.c_str());
     case WavStream::Problem::ShortRead:
     case WavStream::Problem::None:
         break;
     }
-    return core::langFormat(154, path.c_str());
+    return core::langFormat(core::StringId::WaveHeaderReadError, path.c_str());
 }
 
 // Turns the seconds of a WAV stream into blocks: full seconds into kind 1, what is left into a
@@ -90,7 +90,7 @@ FeedResult burnFeedWav(std::filesystem::path const& path, TrackGain const& gain,
         return target.fail(wavProblemText(problem, path));
     CdPcmConverter converter;
     if (!converter.setup(stream.rate(), stream.channels()).ok())
-        return target.fail(core::langFormat(155, path.c_str()));
+        return target.fail(core::langFormat(core::StringId::NotSupportedWaveFormat, path.c_str()));
 
     WavBlockMaker maker(stream, converter);
     while (!maker.ended()) {
@@ -98,7 +98,7 @@ FeedResult burnFeedWav(std::filesystem::path const& path, TrackGain const& gain,
             return FeedResult::Stopped;
         std::unique_ptr<PcmBlock> block;
         if (maker.make(block) == WavBlockMaker::Next::Error)
-            return target.fail(core::langFormat(154, path.c_str()));
+            return target.fail(core::langFormat(core::StringId::WaveHeaderReadError, path.c_str()));
         if (gain.apply)
             applyGain(block->samples.data(), block->samples.size(), gain.gain);
         target.queue.push(std::move(block));
@@ -139,7 +139,7 @@ FeedResult scanWav(std::filesystem::path const& path, PeakSearch& peak, std::uin
             return FeedResult::Stopped;
         std::int64_t got = stream.read(piece.data(), kScanPieceBytes);
         if (got < 0)
-            return reportFailure(events, stop, core::langFormat(154, path.c_str()));
+            return reportFailure(events, stop, core::langFormat(core::StringId::WaveHeaderReadError, path.c_str()));
         if (got == 0)
             break;
         peak.add(piece.data(), static_cast<std::size_t>(got) / 2);

@@ -9,7 +9,8 @@
 namespace zd::audio {
 
 // The burn job's WAV feed: one second of source at a time becomes a block of CD audio (kind 1),
-// the rest of the data a zero-padded last block (kind 2). Failures: strings 104, 154, 155.
+// the rest of the data a zero-padded last block (kind 2). Failures: CannotOpenFile,
+// WaveHeaderReadError, NotSupportedWaveFormat.
 FeedResult burnFeedWav(std::filesystem::path const& path, TrackGain const& gain, FeedTarget const& target);
 
 // The mini player's WAV feed, starting `startOffset` bytes of CD audio into the track. A file it

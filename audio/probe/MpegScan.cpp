@@ -17,38 +17,44 @@ namespace {
 
 Error readError(std::string const& path, std::int64_t position = -1)
 {
-    return Error::io(core::langString(106) + core::langFormat(131, path.c_str()), position);
+    return Error::io(core::langString(core::StringId::FileReadErrorWhileDecoding) + core::langFormat(core::StringId::FileNameSuffix, path.c_str()), position);
 }
 
-int versionNameId(int versionCode)
+core::StringId versionNameId(int versionCode)
 {
     switch (versionCode) {
     case kVersionMpeg1:
-        return 305;
+        return core::StringId::MpegVersion1;
     case kVersionMpeg2:
-        return 304;
+        return core::StringId::MpegVersion2;
     case kVersionMpeg25:
-        return 303;
+        return core::StringId::MpegVersion25;
     default:
-        return 299;
+        return core::StringId::Reserved;
     }
 }
 
-int layerNameId(int layerCode)
+core::StringId layerNameId(int layerCode)
 {
     switch (layerCode) {
     case kLayerI:
-        return 302;
+        return core::StringId::MpegLayer1;
     case kLayerII:
-        return 301;
+        return core::StringId::MpegLayer2;
     case kLayerIII:
-        return 300;
+        return core::StringId::MpegLayer3;
     default:
-        return 299;
+        return core::StringId::Reserved;
     }
 }
 
-int modeNameId(int mode) { return 295 + (mode & 3); }
+// The channel modes in the order of the header's two mode bits.
+core::StringId modeNameId(int mode)
+{
+    static constexpr core::StringId names[] = { core::StringId::StereoMode, core::StringId::JointStereoMode,
+        core::StringId::DualChannelMode, core::StringId::SingleChannelMode };
+    return names[mode & 3];
+}
 
 }
 
@@ -63,7 +69,7 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
     std::string const name = path.string();
     auto file = InputFile::open(path);
     if (!file)
-        return Error::io(core::langFormat(104, name.c_str()));
+        return Error::io(core::langFormat(core::StringId::CannotOpenFile, name.c_str()));
     if (audioStart > 0) {
         if (auto status = file->seek(audioStart); !status)
             return readError(name, audioStart);
@@ -73,7 +79,7 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
 
     auto reader = FrameReader::create(*file);
     if (!reader)
-        return Error::io(core::langString(105) + core::langFormat(131, name.c_str()));
+        return Error::io(core::langString(core::StringId::CannotAllocMemory) + core::langFormat(core::StringId::FileNameSuffix, name.c_str()));
     FrameFinder finder(*reader, resyncLimit);
 
     auto found = finder.next();
@@ -118,8 +124,8 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
 std::string mpegFormatInfo(MpegScan const& scan)
 {
     std::string info = core::langString(versionNameId(scan.first.versionCode())) + "\t" + core::langString(layerNameId(scan.first.layerCode)) + "\n";
-    info += core::langFormat(scan.variableBitRate ? 186 : 187, scan.averageKbps(), int(scan.frames));
-    info += core::langFormat(188, scan.sampleRate, core::langString(modeNameId(scan.first.mode)).c_str());
+    info += core::langFormat(scan.variableBitRate ? core::StringId::VariableBitRateFrames : core::StringId::BitRateFrames, scan.averageKbps(), int(scan.frames));
+    info += core::langFormat(core::StringId::SampleRateMode, scan.sampleRate, core::langString(modeNameId(scan.first.mode)).c_str());
     return core::text::cutUtf8(info, core::kFormatInfoLimit);
 }
 

@@ -30,9 +30,10 @@ struct MpegScan {
 // Scans the file from `audioStart` (the end of its ID3v2 tag): skips a Xing/Info frame, finds
 // the first frame within `resyncLimit` bytes, then counts every frame to the end of the file.
 // At least one frame must follow another directly: scattered headers are chance, not audio.
-// Errors carry the message texts: string 104 when the file cannot be opened, 105 + 131 without
-// memory for the frame buffer, 106 + 131 on a read error, when no frame is found, or when more
-// than `resyncLimit` bytes in a row are no frame.
+// Errors carry the message texts: CannotOpenFile when the file cannot be opened,
+// CannotAllocMemory + FileNameSuffix without memory for the frame buffer,
+// FileReadErrorWhileDecoding + FileNameSuffix on a read error, when no frame is found, or when
+// more than `resyncLimit` bytes in a row are no frame.
 Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioStart, int resyncLimit);
 
 // The format description: version and layer, bit rate (with "VBR" and the average when it

@@ -13,7 +13,8 @@ namespace zd::audio {
 // Measures an MPEG audio file by walking every frame header and builds its layout entry: title,
 // artist and album from the ID3 tags (an empty title becomes the file name), the exact length
 // and the format description. `resyncLimit` is the MP3DecoderWatchDog setting. The error
-// carries string 104, or 105 or 106 followed by string 131.
+// carries CannotOpenFile, or CannotAllocMemory or FileReadErrorWhileDecoding followed by
+// FileNameSuffix.
 Result<core::LayoutEntry> probeMpeg(core::AddRequest const& request, int resyncLimit = core::kMinDecoderWatchDog);
 
 // Measures the file of an existing MPEG entry again: rewrites its type, format description,

@@ -79,16 +79,16 @@ Result<core::LayoutEntry> probeWav(core::AddRequest const& request)
     std::string const path = request.path.string();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
-        return Error::io(core::langFormat(119, path.c_str()));
+        return Error::io(core::langFormat(core::StringId::CannotOpenFileLine, path.c_str()));
 
     WavMeasurement measurement;
     switch (measureWav(file.get(), measurement)) {
     case WavProblem::None:
         break;
     case WavProblem::ShortRead:
-        return Error::io(core::langFormat(120, path.c_str()));
+        return Error::io(core::langFormat(core::StringId::FileReadErrorLine, path.c_str()));
     case WavProblem::Format:
-        return Error::unsupported(core::langFormat(121, path.c_str()));
+        return Error::unsupported(core::langFormat(core::StringId::WaveFormatNotSupported, path.c_str()));
     }
 
     core::LayoutEntry entry;
@@ -98,7 +98,7 @@ Result<core::LayoutEntry> probeWav(core::AddRequest const& request)
     entry.path = path;
     entry.type = core::SourceType::Wav;
     int rate = int(measurement.format.samplesPerSecond);
-    entry.formatInfo = core::text::cutUtf8(core::langFormat(measurement.format.channels == 1 ? 325 : 128, rate), core::kFormatInfoLimit);
+    entry.formatInfo = core::text::cutUtf8(core::langFormat(measurement.format.channels == 1 ? core::StringId::SingleChannelFormat : core::StringId::StereoFormat, rate), core::kFormatInfoLimit);
     entry.cdBytes = wavCdBytes(measurement);
     entry.measured = core::LengthKind::Measured;
     entry.checked = request.checked ? 1 : 0;

@@ -18,8 +18,8 @@ struct WavMeasurement {
 
 enum class WavProblem {
     None,
-    ShortRead, // string 120
-    Format,    // string 121
+    ShortRead, // FileReadErrorLine
+    Format,    // WaveFormatNotSupported
 };
 
 // Walks the chunks of an open WAV file. Accepted: "RIFF"/"WAVE", a "fmt " chunk of at least 14
@@ -32,7 +32,8 @@ WavProblem measureWav(std::FILE* file, WavMeasurement& measurement);
 std::uint32_t wavCdBytes(WavMeasurement const& measurement);
 
 // Measures a WAV file from its chunk headers and builds its layout entry: the title is the file
-// name, artist and album come from the request. The error carries string 119, 120 or 121.
+// name, artist and album come from the request. The error carries
+// CannotOpenFileLine, FileReadErrorLine or WaveFormatNotSupported.
 Result<core::LayoutEntry> probeWav(core::AddRequest const& request);
 
 }

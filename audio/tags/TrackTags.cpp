@@ -96,7 +96,7 @@ Status editCopy(std::filesystem::path const& copy, std::filesystem::path const& 
 {
     TagLib::MPEG::File file(copy.c_str(), false);
     if (!file.isValid() || file.readOnly())
-        return Error::io(core::langFormat(104, original.c_str()));
+        return Error::io(core::langFormat(core::StringId::CannotOpenFile, original.c_str()));
 
     bool hadId3v1 = file.hasID3v1Tag();
     TagLib::ID3v2::Tag* id3v2 = file.ID3v2Tag(true);
@@ -114,7 +114,7 @@ Status editCopy(std::filesystem::path const& copy, std::filesystem::path const& 
         kinds |= TagLib::MPEG::File::ID3v1;
     }
     if (!file.save(kinds, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
-        return Error::io(core::langFormat(132, original.c_str()));
+        return Error::io(core::langFormat(core::StringId::CannotCreateFile, original.c_str()));
     return {};
 }
 
@@ -125,13 +125,13 @@ Status writeTrackTags(std::filesystem::path const& path, TagTexts const& texts)
     silenceTagLib();
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        return Error::io(core::langFormat(104, path.c_str()));
+        return Error::io(core::langFormat(core::StringId::CannotOpenFile, path.c_str()));
 
     // TagLib rewrites a file in place; editing a copy and renaming it over the original means an
     // interrupted save never leaves a half-written track behind.
     std::filesystem::path copy = temporarySibling(path);
     if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, error))
-        return Error::io(core::langFormat(132, path.c_str()));
+        return Error::io(core::langFormat(core::StringId::CannotCreateFile, path.c_str()));
     if (auto status = editCopy(copy, path, texts); !status) {
         std::filesystem::remove(copy, error);
         return status;
@@ -139,7 +139,7 @@ Status writeTrackTags(std::filesystem::path const& path, TagTexts const& texts)
     std::filesystem::rename(copy, path, error);
     if (error) {
         std::filesystem::remove(copy, error);
-        return Error::io(core::langFormat(132, path.c_str()));
+        return Error::io(core::langFormat(core::StringId::CannotCreateFile, path.c_str()));
     }
     return {};
 }

@@ -36,7 +36,7 @@ void formatTranslatedMessage(benchmark::State& state)
         text += std::to_string(id) + "=Text %d number " + std::to_string(id) + "\n";
     zd::core::Language language(zd::core::IniFile::parse(text));
     for (auto _ : state)
-        benchmark::DoNotOptimize(language.format(175, 1, 2, 3));
+        benchmark::DoNotOptimize(language.format(zd::core::StringId::LayoutTotals, 1, 2, 3));
 }
 BENCHMARK(formatTranslatedMessage);
 

@@ -42,7 +42,7 @@ Status MmcDriver::startDisc(BurnEvents& events, core::Event const& cancel)
         return Error::invalid("The disc was not prepared for writing.");
     bool simulate = plan().simulate;
     if (!setWriteParameters({ scsi::mmc::WriteType::SessionAtOnce, simulate, plan().burnProof, scsi::mmc::blocktype::kAudio }))
-        return Error { ErrorKind::Device, core::langString(116), -1 };
+        return Error { ErrorKind::Device, core::langString(core::StringId::WriteParametersFailed), -1 };
     // A test write leaves the laser off, so there is nothing to calibrate.
     if (!simulate)
         sendOpc();
@@ -51,10 +51,10 @@ Status MmcDriver::startDisc(BurnEvents& events, core::Event const& cancel)
     if (auto sent = sendCueSheet(cancel); !sent)
         return sent;
     if (cdTextEncoder() && !writeCdTextLeadIn(cancel))
-        return stepError(cancel, 114);
+        return stepError(cancel, core::StringId::LeadInWriteFailed);
     for (int lba = -kPregapFrames; lba < 0; lba += kPregapFramesPerWrite) {
         if (!writeSectors(lba, silence(), std::size_t { kPregapFramesPerWrite } * kAudioFrameBytes, cancel))
-            return stepError(cancel, 115);
+            return stepError(cancel, core::StringId::DataWriteFailedTrySlowerSpeed);
     }
     return {};
 }
@@ -78,7 +78,7 @@ Status MmcDriver::sendCueSheet(core::Event const& cancel)
         break;
     }
     // Without the cue sheet the recorder takes no data: nothing would follow but failed writes.
-    return Error { ErrorKind::Device, core::langString(112), -1 };
+    return Error { ErrorKind::Device, core::langString(core::StringId::CueSheetSettingFailed), -1 };
 }
 
 Status MmcDriver::writeCdTextLeadIn(core::Event const& cancel)

@@ -33,7 +33,7 @@ Result<PreparedDisc> RawDriver::prepareDisc(BurnPlan plan, BurnEvents& events, c
         return Error::cancelled();
 
     if (!chooseSubChannel())
-        return Error { ErrorKind::Device, core::langString(116), -1 };
+        return Error { ErrorKind::Device, core::langString(core::StringId::WriteParametersFailed), -1 };
     if (!this->plan().simulate)
         sendOpc();
 
@@ -46,12 +46,12 @@ Result<PreparedDisc> RawDriver::prepareDisc(BurnPlan plan, BurnEvents& events, c
     auto sheet = disc::buildRawCueSheet(frames, pregaps);
     if (!sheet.ok()) {
         diagnostics()->log(sheet.error().text);
-        return Error { ErrorKind::Format, core::langString(111), -1 };
+        return Error { ErrorKind::Format, core::langString(core::StringId::CueSheetCreationFailed), -1 };
     }
     m_pqEncoder = std::make_unique<disc::PqChannelEncoder>(diagnostics());
     auto prototype = disc::SubChannel::create(m_format, disc::QMode::Position);
     if (!m_pqEncoder->setCueSheet(*prototype, 0, disc::cueSheetBytes(*sheet), found.leadInStart))
-        return Error { ErrorKind::Format, core::langString(112), -1 };
+        return Error { ErrorKind::Format, core::langString(core::StringId::CueSheetSettingFailed), -1 };
     m_firstLeadInAddress = m_pqEncoder->firstLeadInAddress();
     if (auto text = prepareCdText(); !text)
         return text.error();
@@ -128,7 +128,7 @@ Status RawDriver::startDisc(BurnEvents& events, core::Event const& cancel)
         events.leadInProgress(numerator, total);
     };
     if (!writeSilence(found.leadInStart.frames() - disc::PqChannelEncoder::kLeadInLbaOffset, frames, cancel, progress))
-        return stepError(cancel, 114);
+        return stepError(cancel, core::StringId::LeadInWriteFailed);
     events.leadInProgress(1000, 1);
     return {};
 }
@@ -192,7 +192,7 @@ Status RawDriver::finishDisc(int leadOutStart, BurnEvents& events, core::Event c
         events.closingProgress(numerator, total);
     };
     if (!writeSilence(leadOutStart, leadOutLength, cancel, progress))
-        return stepError(cancel, 113);
+        return stepError(cancel, core::StringId::LeadOutWriteFailed);
     events.flushingCache();
     if (auto flushed = synchronizeCache(cancel); !flushed)
         return flushed;

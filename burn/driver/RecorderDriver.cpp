@@ -139,12 +139,12 @@ Status RecorderDriver::beginPreparation(BurnPlan plan, core::Event const& cancel
 Status RecorderDriver::setSpeedAndReadDisc(core::Event const& cancel)
 {
     if (!setSpeed(burnSpeedFactor(m_plan.speed)))
-        return Error { ErrorKind::Device, core::langString(109), -1 };
+        return Error { ErrorKind::Device, core::langString(core::StringId::SpeedSelectionFailed), -1 };
     if (cancel.isSet())
         return Error::cancelled();
     auto info = readDiscInformation();
     if (!info)
-        return Error { ErrorKind::Device, core::langString(110), -1 };
+        return Error { ErrorKind::Device, core::langString(core::StringId::SessionInfoFailed), -1 };
     m_prepared = { info->leadInStart, info->leadInLength, info->leadOutLength };
     if (cancel.isSet())
         return Error::cancelled();
@@ -205,7 +205,7 @@ Error RecorderDriver::writeError(SendOutcome const& outcome)
     return scsi::commandError("WRITE failed", outcome.last);
 }
 
-Error RecorderDriver::stepError(core::Event const& cancel, int message)
+Error RecorderDriver::stepError(core::Event const& cancel, core::StringId message)
 {
     if (cancel.isSet())
         return Error::cancelled();
@@ -223,7 +223,7 @@ Status RecorderDriver::checkTracks() const
 {
     auto const& tracks = m_plan.tracks;
     if (tracks.empty())
-        return Error::invalid(core::langString(287));
+        return Error::invalid(core::langString(core::StringId::SelectTracksToBurn));
     if (tracks.size() > static_cast<std::size_t>(kMaxTracks))
         return Error::invalid(core::text::format("An audio CD holds at most %d tracks, but %zu are to be burned. "
                                                  "Uncheck some tracks, or burn them on two discs.",

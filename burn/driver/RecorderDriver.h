@@ -7,6 +7,7 @@
 #include "core/base/Error.h"
 #include "disc/Msf.h"
 #include "core/log/LogLine.h"
+#include "core/strings/StringId.h"
 #include "core/sync/Event.h"
 #include "scsi/transport/CommandResult.h"
 
@@ -154,16 +155,16 @@ protected:
     // The error of a write that did not get through: a cancel, or the recorder's reason.
     static Error writeError(SendOutcome const& outcome);
     // A step that failed while the burn was being cancelled is a cancel; otherwise it fails with
-    // the step's message (a string-table number).
-    static Error stepError(core::Event const& cancel, int message);
+    // the step's message.
+    static Error stepError(core::Event const& cancel, core::StringId message);
     // The log line of a command the recorder rejected, to the events' log as an error line.
     void logSense(scsi::SenseData const& sense);
 
     // The first steps of both drivers' preparation: drops the last preparation, takes the plan
     // and checks its tracks.
     Status beginPreparation(BurnPlan plan, core::Event const& cancel);
-    // Then the write speed of the plan (message 109 when the recorder refuses it) and the disc
-    // information (message 110), which gives the prepared disc.
+    // Then the write speed of the plan (SpeedSelectionFailed when the recorder refuses it) and the disc
+    // information (SessionInfoFailed), which gives the prepared disc.
     Status setSpeedAndReadDisc(core::Event const& cancel);
     BurnPlan const& plan() const { return m_plan; }
     PreparedDisc& prepared() { return m_prepared; }

@@ -194,7 +194,7 @@ BurnPlan BurnJob::makePlan() const
     return plan;
 }
 
-void BurnJob::driverFailed(Error const& error, int stageMessage)
+void BurnJob::driverFailed(Error const& error, core::StringId stageMessage)
 {
     if (m_cancel.isSet())
         return;
@@ -208,17 +208,17 @@ void BurnJob::burnThread()
         ~Done() { event.set(); }
     } done { m_burnDone };
     BurnPlan plan = makePlan();
-    m_events.logLine(core::langString(m_settings.simulate ? 309 : 310), false);
+    m_events.logLine(core::langString(m_settings.simulate ? core::StringId::SimulationStarted : core::StringId::BurningStarted), false);
 
     std::vector<int> frames;
     for (auto const& track : plan.tracks)
         frames.push_back(track.frames);
     if (auto prepared = m_driver.prepareDisc(std::move(plan), m_events, m_cancel); !prepared) {
-        driverFailed(prepared.error(), 157);
+        driverFailed(prepared.error(), core::StringId::DiscInformationFailed);
         return;
     }
     if (auto started = m_driver.startDisc(m_events, m_cancel); !started) {
-        driverFailed(started.error(), 114);
+        driverFailed(started.error(), core::StringId::LeadInWriteFailed);
         return;
     }
     m_events.stageChanged(BurnStage::TrackData);
@@ -232,7 +232,7 @@ void BurnJob::burnThread()
             // Whatever the recorder said is in the log; the user reads the track data message.
             if (auto written = writer.write(*block); !written) {
                 if (!m_cancel.isSet())
-                    fail(core::langString(115));
+                    fail(core::langString(core::StringId::DataWriteFailedTrySlowerSpeed));
                 return;
             }
             continue;
@@ -240,14 +240,14 @@ void BurnJob::burnThread()
         m_events.trackProgress(1000, 1);
         m_events.stageChanged(BurnStage::Closing);
         if (auto finished = m_driver.finishDisc(writer.nextLba(), m_events, m_cancel); !finished) {
-            driverFailed(finished.error(), 113);
+            driverFailed(finished.error(), core::StringId::LeadOutWriteFailed);
             return;
         }
-        m_events.logLine(core::langString(m_settings.simulate ? 311 : 312), false);
+        m_events.logLine(core::langString(m_settings.simulate ? core::StringId::SimulationCompleted : core::StringId::BurningCompleted), false);
         m_events.closingProgress(1000, 1);
         if (moveTo(BurnState::Success, { BurnState::Burning })) {
             m_recorderIdle.set();
-            m_events.succeeded(core::langString(m_settings.simulate ? 173 : 172), successDetails());
+            m_events.succeeded(core::langString(m_settings.simulate ? core::StringId::SimulationPassed : core::StringId::BurnSucceeded), successDetails());
         }
         return;
     }
@@ -256,7 +256,7 @@ void BurnJob::burnThread()
 std::string BurnJob::successDetails() const
 {
     auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
-    return core::langFormat(164, static_cast<int>(m_tracks.size()), static_cast<int>(m_totalBytes / 10584000),
+    return core::langFormat(core::StringId::BurnSummary, static_cast<int>(m_tracks.size()), static_cast<int>(m_totalBytes / 10584000),
         static_cast<int>((m_totalBytes / 176400) % 60), static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
 }
 

@@ -61,7 +61,7 @@ private:
     // A driver step ended in `error`: nothing more while the job is being cancelled, else the job
     // fails with the driver's text, or with the stage's message when the driver has none (a
     // cancel, or a failure that only logged the drive's sense line).
-    void driverFailed(Error const& error, int stageMessage);
+    void driverFailed(Error const& error, core::StringId stageMessage);
     void scanThread();
     void startWriting();
     void feedThread();

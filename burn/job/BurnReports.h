@@ -17,11 +17,13 @@ enum class BurnStage { Normalizing, TableOfContents, TrackData, Closing };
 class BurnQuestions {
 public:
     virtual ~BurnQuestions() = default;
-    // "The CD-ROM is not ready.  Please insert a blank CD-R." (160): true for Retry.
+    // "The CD-ROM is not ready.  Please insert a blank CD-R." (DriveNotReadyInsertBlankDisc):
+    // true for Retry.
     virtual bool retryNotReady() = 0;
-    // "Please insert a blank CDR." (158) after a written disc was ejected: true for Retry.
+    // "Please insert a blank CDR." (InsertBlankDisc) after a written disc was ejected: true for
+    // Retry.
     virtual bool retryWrittenDisc() = 0;
-    // The over-burn question (214): true for Yes.
+    // The over-burn question (OverBurnQuestion): true for Yes.
     virtual bool overBurn() = 0;
 };
 
@@ -35,7 +37,8 @@ public:
     virtual void trackProgress(std::uint64_t numerator, std::uint64_t denominator) { (void)numerator, (void)denominator; }
     // The job failed (1227): the text for the error page and the log.
     virtual void failed(std::string const& text) { (void)text; }
-    // The job succeeded (1231): the headline (172 or 173) and the details (164).
+    // The job succeeded (1231): the headline (BurnSucceeded or SimulationPassed) and the details
+    // (BurnSummary).
     virtual void succeeded(std::string const& headline, std::string const& details) { (void)headline, (void)details; }
 };
 

@@ -17,7 +17,7 @@ DiscCheckResult checkDisc(RecorderDriver& driver, std::uint64_t totalBytes, Burn
         }
         auto disc = driver.readDiscInformation();
         if (!disc)
-            return { Outcome::Failed, core::langString(157), 0 };
+            return { Outcome::Failed, core::langString(core::StringId::DiscInformationFailed), 0 };
         result.capacityFrames = disc->capacityFrames;
         if (disc->blank)
             break;
@@ -27,7 +27,7 @@ DiscCheckResult checkDisc(RecorderDriver& driver, std::uint64_t totalBytes, Burn
     }
 
     if (static_cast<std::uint64_t>(result.capacityFrames) * 2352 < totalBytes)
-        return { Outcome::Failed, core::langString(213), result.capacityFrames };
+        return { Outcome::Failed, core::langString(core::StringId::DiscSpaceNotEnough), result.capacityFrames };
     std::uint64_t standard = result.capacityFrames < kEightyMinuteFrames ? kStandardBytes74 : kStandardBytes80;
     if (totalBytes > standard && !questions.overBurn())
         return { Outcome::Declined, {}, result.capacityFrames };

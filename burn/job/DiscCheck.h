@@ -18,9 +18,10 @@ struct DiscCheckResult {
     int capacityFrames { 0 };
 };
 
-// The checks before writing: a ready drive (160 with Retry), the disc information (157), a
-// blank disc (a written one is ejected: 158 with Retry), the capacity (213) and the over-burn
-// question beyond 74 or 80 minutes (214).
+// The checks before writing: a ready drive (DriveNotReadyInsertBlankDisc with Retry), the disc
+// information (DiscInformationFailed), a blank disc (a written one is ejected: InsertBlankDisc
+// with Retry), the capacity (DiscSpaceNotEnough) and the over-burn question beyond 74 or 80
+// minutes (OverBurnQuestion).
 DiscCheckResult checkDisc(RecorderDriver& driver, std::uint64_t totalBytes, BurnQuestions& questions);
 
 }

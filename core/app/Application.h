@@ -39,9 +39,9 @@ enum class SaveAnswer { Yes, No, Cancel };
 class ShutdownQuestions {
 public:
     virtual ~ShutdownQuestions() = default;
-    // "The CD-ROM is still busy, will you exit anyway?" (string 161): true for Yes.
+    // "The CD-ROM is still busy, will you exit anyway?" (ExitWhileBusyQuestion): true for Yes.
     virtual bool exitWhileBusy() = 0;
-    // "The CD layout is modified. Do you want to save it?" (string 133).
+    // "The CD layout is modified. Do you want to save it?" (SaveModifiedLayoutQuestion).
     virtual SaveAnswer saveModifiedLayout() = 0;
 };
 

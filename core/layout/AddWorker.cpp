@@ -87,7 +87,7 @@ void AddWorker::run()
 
 void AddWorker::handle(AddRequest const& request)
 {
-    Result<LayoutEntry> entry = Error::unsupported(langFormat(125, request.path.c_str()));
+    Result<LayoutEntry> entry = Error::unsupported(langFormat(StringId::FileFormatNotSupported, request.path.c_str()));
     switch (trackKindOf(request.path)) {
     case TrackKind::Wav:
         entry = m_readers.readWav(request);

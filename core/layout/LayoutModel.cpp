@@ -252,7 +252,7 @@ void LayoutModel::updateTotals()
         totals.cdBytes += row.entry.cdBytes;
         totals.seconds += row.entry.cdBytes / kCdBytesPerSecond;
     }
-    totals.statusText = langFormat(175, totals.tracks, static_cast<int>(totals.cdBytes / kCdBytesPerMinute),
+    totals.statusText = langFormat(StringId::LayoutTotals, totals.tracks, static_cast<int>(totals.cdBytes / kCdBytesPerMinute),
         static_cast<int>((totals.cdBytes / kCdBytesPerSecond) % 60));
     m_totals = std::move(totals);
     if (m_observer)

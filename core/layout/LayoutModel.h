@@ -30,7 +30,7 @@ struct LayoutTotals {
     int tracks { 0 };             // checked rows
     std::uint64_t cdBytes { 0 };  // their summed length
     std::uint64_t seconds { 0 };  // the sum of each row's whole seconds, for the capacity meter
-    std::string statusText;       // string 175
+    std::string statusText;       // LayoutTotals
 };
 
 // Told about every change, so a view (the Qt list model, the CLI) can follow the rows.

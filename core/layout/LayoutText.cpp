@@ -30,7 +30,7 @@ std::string playlistEntryName(LayoutEntry const& entry)
     if (entry.title.empty())
         return fileTitle(entry.path);
     if (entry.artist.empty())
-        return langFormat(183, entry.title.c_str());
+        return langFormat(StringId::UnknownArtistTitle, entry.title.c_str());
     return entry.artist + " - " + entry.title;
 }
 
@@ -46,7 +46,7 @@ std::string tocText(std::vector<LayoutEntry const*> const& checkedEntries)
         if (!entry->artist.empty())
             toc += text::format("%d\t%s - %s\t%02d:%02d\n", number, entry->artist.c_str(), title.c_str(), minutes, seconds);
         else
-            toc += langFormat(184, number, title.c_str(), minutes, seconds); // no line end of its own
+            toc += langFormat(StringId::UnknownArtistTocLine, number, title.c_str(), minutes, seconds); // no line end of its own
     }
     return toc + "\n";
 }

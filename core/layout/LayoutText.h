@@ -19,7 +19,7 @@ std::string displayTitle(LayoutEntry const& entry);
 // The Length column: "  mm:ss" for a measured length, "~mm:ss" for an estimate.
 std::string lengthText(LayoutEntry const& entry);
 
-// The name a playlist gives a track: "artist - title", string 183 with the title when there
+// The name a playlist gives a track: "artist - title", UnknownArtistTitle with the title when there
 // is no artist, or the file title when there is no title.
 std::string playlistEntryName(LayoutEntry const& entry);
 

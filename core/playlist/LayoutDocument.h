@@ -14,7 +14,7 @@ namespace zd::core {
 class DocumentDialogs {
 public:
     virtual ~DocumentDialogs() = default;
-    // "The CD layout is modified. Do you want to save it?" (string 133).
+    // "The CD layout is modified. Do you want to save it?" (SaveModifiedLayoutQuestion).
     virtual SaveAnswer askSaveModified() = 0;
     // The open and save file dialogs (M3U and PLS); nothing when cancelled.
     virtual std::optional<std::filesystem::path> chooseFileToOpen() = 0;

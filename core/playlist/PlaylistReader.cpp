@@ -71,11 +71,11 @@ Result<std::vector<std::filesystem::path>> readPlaylist(std::filesystem::path co
     std::ifstream in(playlist, std::ios::binary);
     std::error_code ec;
     if (!in || std::filesystem::is_directory(playlist, ec))
-        return Error::io(langFormat(119, playlist.c_str()));
+        return Error::io(langFormat(StringId::CannotOpenFileLine, playlist.c_str()));
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad())
-        return Error::io(langFormat(120, playlist.c_str()));
+        return Error::io(langFormat(StringId::FileReadErrorLine, playlist.c_str()));
     switch (playlistFormatOf(playlist)) {
     case PlaylistFormat::M3u:
         return parseM3u(playlist, bytes.str());

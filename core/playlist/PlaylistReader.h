@@ -15,7 +15,7 @@ namespace zd::core {
 std::vector<std::filesystem::path> parseM3u(std::filesystem::path const& playlist, std::string_view text);
 std::vector<std::filesystem::path> parsePls(std::filesystem::path const& playlist, std::string_view text);
 
-// Reads a playlist by its extension; an unreadable file gives string 119 with its path. A file
+// Reads a playlist by its extension; an unreadable file gives CannotOpenFileLine with its path. A file
 // with another extension names nothing.
 Result<std::vector<std::filesystem::path>> readPlaylist(std::filesystem::path const& playlist);
 

@@ -43,11 +43,11 @@ Status writePlaylist(std::filesystem::path const& file, std::vector<LayoutEntry 
         bytes = plsText(entries);
         break;
     case PlaylistFormat::None:
-        return Error::unsupported(langFormat(132, file.c_str()));
+        return Error::unsupported(langFormat(StringId::CannotCreateFile, file.c_str()));
     }
     auto status = writeFileAtomically(file, bytes);
     if (!status.ok())
-        return Error::io(langFormat(132, file.c_str()));
+        return Error::io(langFormat(StringId::CannotCreateFile, file.c_str()));
     return {};
 }
 

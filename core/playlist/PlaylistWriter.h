@@ -15,7 +15,7 @@ std::string m3uText(std::vector<LayoutEntry const*> const& entries);
 std::string plsText(std::vector<LayoutEntry const*> const& entries);
 
 // Writes the entries as M3U or PLS by the file's extension, through a temporary file and a
-// rename so a failed save leaves the previous playlist whole. Failure: string 132 with the path.
+// rename so a failed save leaves the previous playlist whole. Failure: CannotCreateFile with the path.
 Status writePlaylist(std::filesystem::path const& file, std::vector<LayoutEntry const*> const& entries);
 
 }

@@ -63,15 +63,15 @@ std::string Language::text(std::string_view section, std::string_view key) const
     return unescape(rawValue(section, key), Escapes::LineFeedOnly);
 }
 
-std::string Language::string(int id, std::string_view section) const
+std::string Language::string(StringId id, std::string_view section) const
 {
-    std::string replacement = unescape(rawValue(section, std::to_string(id)), Escapes::LineFeedAndTab);
+    std::string replacement = unescape(rawValue(section, std::to_string(static_cast<int>(id))), Escapes::LineFeedAndTab);
     if (!replacement.empty())
         return replacement;
     return std::string(builtinString(id));
 }
 
-std::string Language::vformat(int id, std::va_list args) const
+std::string Language::vformat(StringId id, std::va_list args) const
 {
     std::string pattern = string(id);
     std::string_view english = builtinString(id);
@@ -80,7 +80,7 @@ std::string Language::vformat(int id, std::va_list args) const
     return text::vformat(pattern.c_str(), args);
 }
 
-std::string Language::format(int id, ...) const
+std::string Language::format(StringId id, ...) const
 {
     std::va_list args;
     va_start(args, id);
@@ -117,11 +117,11 @@ void setActiveLanguage(std::shared_ptr<Language const> language)
     activeSlot().store(language ? std::move(language) : std::make_shared<Language const>());
 }
 
-std::string langString(int id, std::string_view section) { return activeLanguage()->string(id, section); }
+std::string langString(StringId id, std::string_view section) { return activeLanguage()->string(id, section); }
 
 std::string langText(std::string_view section, std::string_view key) { return activeLanguage()->text(section, key); }
 
-std::string langFormat(int id, ...)
+std::string langFormat(StringId id, ...)
 {
     std::va_list args;
     va_start(args, id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ini/IniFile.h"
+#include "core/strings/StringId.h"
 
 #include <cstdarg>
 #include <filesystem>
@@ -25,13 +26,13 @@ public:
     std::string text(std::string_view section, std::string_view key) const;
 
     // The replacement of string `id` in `section` ("\n" and "\t" escapes), or the built-in text.
-    std::string string(int id, std::string_view section = "STRINGS") const;
+    std::string string(StringId id, std::string_view section = "STRINGS") const;
 
     // Formats string `id` of section STRINGS with printf arguments. A replacement whose
     // conversions differ from the English text's (a broken language file) is not trusted with the
     // arguments: the English text is used instead.
-    std::string format(int id, ...) const;
-    std::string vformat(int id, std::va_list args) const;
+    std::string format(StringId id, ...) const;
+    std::string vformat(StringId id, std::va_list args) const;
 
 private:
     std::string rawValue(std::string_view section, std::string_view key) const;
@@ -48,9 +49,9 @@ std::shared_ptr<Language const> activeLanguage();
 void setActiveLanguage(std::shared_ptr<Language const> language);
 
 // Short forms over the active language, used by every Part that shows a numbered text.
-std::string langString(int id, std::string_view section = "STRINGS");
+std::string langString(StringId id, std::string_view section = "STRINGS");
 std::string langText(std::string_view section, std::string_view key);
-std::string langFormat(int id, ...);
+std::string langFormat(StringId id, ...);
 
 // The printf conversions of a format ("%d", "%02d", "%s"...), reduced to their conversion
 // letters in order, "%%" left out: "d d s".

@@ -60,7 +60,7 @@ CachedDiscInfo DiscInfoCache::load(std::uint32_t cacheDiscId, int rowCount) cons
     if (info.album)
         display += " / " + *info.album;
     if (!display.empty())
-        info.windowTitle = core::langFormat(229, display.c_str());
+        info.windowTitle = core::langFormat(core::StringId::ImportTitleWithDisc, display.c_str());
     for (std::size_t row = 0; row < info.rowTitles.size(); ++row)
         info.rowTitles[row] = nonEmptyValue(*file, section, std::to_string(row));
     return info;

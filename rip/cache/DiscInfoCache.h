@@ -26,7 +26,7 @@ CacheUse cacheUseFrom(core::Settings const& settings);
 struct CachedDiscInfo {
     std::optional<std::string> artist;      // the dialog's artist, when the cache has one
     std::optional<std::string> album;       // the dialog's album, when the cache has one
-    std::optional<std::string> windowTitle; // string 229 with "artist / album", when either exists
+    std::optional<std::string> windowTitle; // ImportTitleWithDisc with "artist / album", when either exists
     std::vector<std::optional<std::string>> rowTitles; // one per row: its new Title, or nothing
 };
 

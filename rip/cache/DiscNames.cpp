@@ -7,9 +7,9 @@ namespace zd::rip {
 DiscNames freshDiscNames(int rowCount)
 {
     DiscNames names;
-    names.windowTitle = core::langString(230);
+    names.windowTitle = core::langString(core::StringId::ImportTitle);
     for (int row = 0; row < rowCount; ++row)
-        names.rowTitles.push_back(core::langFormat(219, row + 1));
+        names.rowTitles.push_back(core::langFormat(core::StringId::TrackNumberTitle, row + 1));
     return names;
 }
 

@@ -19,8 +19,8 @@ struct DiscNames {
     std::vector<std::string> rowTitles;
 };
 
-// The names after a refresh, before the cache or CDDB is asked: string 230 as the window title,
-// no artist or album, and string 219 "Track %02d" for each row.
+// The names after a refresh, before the cache or CDDB is asked: ImportTitle as the window title,
+// no artist or album, and TrackNumberTitle "Track %02d" for each row.
 DiscNames freshDiscNames(int rowCount);
 
 // What the cache knows replaces what it names; everything else stays.

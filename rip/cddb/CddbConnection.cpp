@@ -75,12 +75,12 @@ int connectAddress(addrinfo const& address, core::Event const& cancel, CddbNetLi
 
 Error cddbSocketError(int code)
 {
-    return { ErrorKind::Network, core::langFormat(236, code), -1 };
+    return { ErrorKind::Network, core::langFormat(core::StringId::SocketError, code), -1 };
 }
 
 Error cddbCancelled()
 {
-    return Error::cancelled(core::langString(238));
+    return Error::cancelled(core::langString(core::StringId::UserCanceled));
 }
 
 CddbConnection::CddbConnection(CddbConnection&& other) noexcept

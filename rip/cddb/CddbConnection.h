@@ -23,8 +23,8 @@ struct CddbNetLimits {
 };
 
 // One TCP connection to a CDDB server or proxy. Every step waits in short slices so that the
-// cancel event ends it within `cancelPoll`. Failures carry string 236 with the system's error
-// code (errno, or the resolver's EAI_ code); a cancel gives a Cancelled error with string 238.
+// cancel event ends it within `cancelPoll`. Failures carry SocketError with the system's error
+// code (errno, or the resolver's EAI_ code); a cancel gives a Cancelled error with UserCanceled.
 class CddbConnection {
 public:
     CddbConnection(CddbConnection&& other) noexcept;

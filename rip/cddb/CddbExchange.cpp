@@ -9,20 +9,20 @@ Result<std::string> exchangeWithCddb(CddbExchange const& exchange, core::Event c
     CddbNetLimits const& limits)
 {
     // POSIX sockets need no start-up; the status keeps the steps the user knows.
-    sink.status(core::langString(237));
+    sink.status(core::langString(core::StringId::InitializingSockets));
     if (cancel.isSet())
         return cddbCancelled();
 
-    sink.status(core::langString(239));
+    sink.status(core::langString(core::StringId::ConnectingToCddb));
     auto connection = CddbConnection::open(cddbConnectTarget(exchange.server), cancel, limits);
     if (!connection)
         return connection.error();
 
-    sink.status(core::langString(241));
+    sink.status(core::langString(core::StringId::SendingQuery));
     if (auto sent = connection->sendAll(cddbHttpRequest(exchange.server, exchange.command), cancel); !sent)
         return sent.error();
 
-    sink.status(core::langString(242));
+    sink.status(core::langString(core::StringId::ReceivingQueryResult));
     return connection->receiveAll(cancel);
 }
 
@@ -59,7 +59,7 @@ void CddbWorker::run(CddbExchange const& exchange)
         m_finished.set();
         return;
     }
-    m_events.status(core::langString(243));
+    m_events.status(core::langString(core::StringId::ProcessingQueryResult));
     if (exchange.mode == CddbMode::Query)
         m_events.queryFinished(parseCddbQueryReply(*reply));
     else

@@ -21,7 +21,7 @@ struct CddbExchange {
     CddbMode mode { CddbMode::Query };
 };
 
-// Receives the status texts of an exchange (strings 237 to 243), on the exchange's thread.
+// Receives the status texts of an exchange (InitializingSockets to ProcessingQueryResult), on the exchange's thread.
 class CddbStatusSink {
 public:
     virtual ~CddbStatusSink() = default;
@@ -39,7 +39,7 @@ Result<std::string> exchangeWithCddb(CddbExchange const& exchange, core::Event c
 // an implementation must not start the next exchange from inside a call.
 class CddbEvents : public CddbStatusSink {
 public:
-    // A socket failure (string 236) or a refused reply: shown in a message box.
+    // A socket failure (SocketError) or a refused reply: shown in a message box.
     virtual void failed(std::string const& text) = 0;
     virtual void queryFinished(CddbQueryResult result) = 0;
     virtual void readFinished(CddbReadResult result) = 0;

@@ -9,7 +9,7 @@ QueryDecision decideAfterQuery(CddbQueryResult const& result, MatchChooser& choo
 {
     QueryDecision decision;
     if (result.matches.empty()) {
-        decision.message = core::langString(288);
+        decision.message = core::langString(core::StringId::NoMatchFound);
         return decision;
     }
     std::size_t chosen = 0;
@@ -23,7 +23,7 @@ QueryDecision decideAfterQuery(CddbQueryResult const& result, MatchChooser& choo
     }
     decision.next = QueryNext::Read;
     decision.match = result.matches[chosen];
-    decision.status = core::langString(228);
+    decision.status = core::langString(core::StringId::RetrievingCdInformation);
     return decision;
 }
 
@@ -31,11 +31,11 @@ ReadDecision decideAfterRead(CddbReadResult const& result)
 {
     ReadDecision decision;
     if (result.discTitle.empty() && result.titles.empty()) {
-        decision.message = core::langString(288);
+        decision.message = core::langString(core::StringId::NoMatchFound);
         return decision;
     }
     decision.found = true;
-    decision.windowTitle = core::langFormat(229, result.discTitle.c_str());
+    decision.windowTitle = core::langFormat(core::StringId::ImportTitleWithDisc, result.discTitle.c_str());
     if (!result.discTitle.empty())
         decision.names = splitArtistAndTitle(result.discTitle);
     decision.titles = result.titles;
@@ -55,7 +55,7 @@ Result<CddbLookup> lookUpDisc(disc::DiscToc const& toc, CddbServer const& server
     auto queryReply = exchangeWithCddb({ server, lookup.queryCommand, CddbMode::Query }, cancel, sink, limits);
     if (!queryReply)
         return queryReply.error();
-    sink.status(core::langString(243));
+    sink.status(core::langString(core::StringId::ProcessingQueryResult));
     lookup.query = parseCddbQueryReply(*queryReply);
     if (depth == LookupDepth::QueryOnly)
         return lookup;
@@ -68,7 +68,7 @@ Result<CddbLookup> lookUpDisc(disc::DiscToc const& toc, CddbServer const& server
     auto readReply = exchangeWithCddb({ server, lookup.readCommand, CddbMode::Read }, cancel, sink, limits);
     if (!readReply)
         return readReply.error();
-    sink.status(core::langString(243));
+    sink.status(core::langString(core::StringId::ProcessingQueryResult));
     lookup.read = decideAfterRead(parseCddbReadReply(*readReply));
     return lookup;
 }

@@ -25,7 +25,7 @@ public:
 
 // What follows a query.
 enum class QueryNext {
-    NoMatch,  // message 288 "No Match Found!", the controls enabled again
+    NoMatch,  // NoMatchFound "No Match Found!", the controls enabled again
     Read,     // status 228 "Retrieve CD information...", then the read of `match`
     Cancelled // the user cancelled the choice: the controls enabled again, nothing said
 };
@@ -33,8 +33,8 @@ enum class QueryNext {
 struct QueryDecision {
     QueryNext next { QueryNext::NoMatch };
     std::optional<CddbMatch> match;
-    std::string message; // NoMatch: string 288 for a message box
-    std::string status;  // Read: string 228 for the status text
+    std::string message; // NoMatch: NoMatchFound for a message box
+    std::string status;  // Read: RetrievingCdInformation for the status text
 };
 
 // No match, the only match, or the chooser's pick among several.
@@ -43,8 +43,8 @@ QueryDecision decideAfterQuery(CddbQueryResult const& result, MatchChooser& choo
 // What a read reply changes.
 struct ReadDecision {
     bool found { false };       // false: `message` and nothing else changes
-    std::string message;        // string 288 "No Match Found!" when nothing was found
-    std::string windowTitle;    // string 229 "Import Audio CD Tracks - (%s)" with the DTITLE text
+    std::string message;        // NoMatchFound "No Match Found!" when nothing was found
+    std::string windowTitle;    // ImportTitleWithDisc "Import Audio CD Tracks - (%s)" with the DTITLE text
     // The disc's artist and album, when the DTITLE text is not empty.
     std::optional<ArtistAndTitle> names;
     // For each title: the Title of row `track` (counting from 0; a number without a row changes
@@ -67,7 +67,7 @@ struct CddbLookup {
 
 enum class LookupDepth { QueryOnly, QueryAndRead };
 
-// Fails on an unusable table of contents, a socket error (string 236) or a cancel (238).
+// Fails on an unusable table of contents, a socket error (SocketError) or a cancel (UserCanceled).
 Result<CddbLookup> lookUpDisc(disc::DiscToc const& toc, CddbServer const& server, MatchChooser& chooser, CddbStatusSink& sink,
     core::Event const& cancel, LookupDepth depth = LookupDepth::QueryAndRead, CddbNetLimits const& limits = {});
 

@@ -7,9 +7,6 @@ namespace zd::rip {
 
 namespace {
 
-constexpr int kElapsed = 226;   // "%02d:%02d"
-constexpr int kEstimated = 227; // "%02d:%02d"
-
 int minutesOf(std::int64_t ms) { return static_cast<int>(ms / 60000); }
 int secondsOf(std::int64_t ms) { return static_cast<int>(ms / 1000 % 60); }
 
@@ -28,9 +25,9 @@ ExtractionProgress extractionProgress(std::int64_t doneSectors, std::int64_t tot
 ProgressTexts progressTexts(ExtractionProgress const& progress)
 {
     ProgressTexts texts;
-    texts.elapsed = core::langFormat(kElapsed, minutesOf(progress.elapsedMs), secondsOf(progress.elapsedMs));
+    texts.elapsed = core::langFormat(core::StringId::ElapsedTime, minutesOf(progress.elapsedMs), secondsOf(progress.elapsedMs));
     std::int64_t estimated = progress.estimatedMs.value_or(0);
-    texts.estimated = core::langFormat(kEstimated, minutesOf(estimated), secondsOf(estimated));
+    texts.estimated = core::langFormat(core::StringId::EstimatedTime, minutesOf(estimated), secondsOf(estimated));
     texts.percent = core::text::format("%d.%d%%", progress.permille / 10, progress.permille % 10);
     texts.barPosition = progress.permille / 10;
     return texts;

@@ -19,7 +19,7 @@ struct ExtractionProgress {
 // P = done x 1000 / total; the estimate E = T x 1000 / P when P is not 0.
 ExtractionProgress extractionProgress(std::int64_t doneSectors, std::int64_t totalSectors, std::int64_t elapsedMs);
 
-// What the extraction dialog shows: elapsed time (string 226) and estimated time (string 227), as
+// What the extraction dialog shows: elapsed time (ElapsedTime) and estimated time (EstimatedTime), as
 // minutes and seconds with the minutes not wrapped into hours, and the bar's text "%d.%d%%".
 struct ProgressTexts {
     std::string elapsed;

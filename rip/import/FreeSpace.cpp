@@ -6,12 +6,6 @@
 
 namespace zd::rip {
 
-namespace {
-
-constexpr int kNotEnoughSpace = 250; // "Disc space is not enough for writing the temp wave files in driver %c:"
-
-}
-
 std::optional<std::uint64_t> StatvfsFreeSpace::availableBytes(std::filesystem::path const& folder) const
 {
     std::filesystem::path probe = folder.empty() ? std::filesystem::path(".") : folder;
@@ -29,7 +23,7 @@ Status checkFreeSpace(std::uint64_t needed, std::optional<std::uint64_t> availab
     if (!available || *available >= kAlwaysEnoughSpace || needed < *available)
         return {};
     char drive = tempDir.empty() ? '/' : tempDir.front();
-    return Error::io(core::langFormat(kNotEnoughSpace, drive));
+    return Error::io(core::langFormat(core::StringId::NotEnoughTempSpace, drive));
 }
 
 }

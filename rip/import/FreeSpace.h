@@ -28,7 +28,7 @@ public:
 inline constexpr std::uint64_t kAlwaysEnoughSpace = std::uint64_t { 4 } << 30;
 
 // Whether `needed` bytes fit: yes when the query failed, when 4 GiB or more are free, or when
-// fewer bytes are needed than are free. Otherwise string 250 with the first character of TempDir
+// fewer bytes are needed than are free. Otherwise NotEnoughTempSpace with the first character of TempDir
 // ("/" when it is empty) where the drive letter would be.
 Status checkFreeSpace(std::uint64_t needed, std::optional<std::uint64_t> available, std::string_view tempDir);
 

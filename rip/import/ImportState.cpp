@@ -9,19 +9,11 @@
 
 namespace zd::rip {
 
-namespace {
-
-constexpr int kTransportNotCreated = 143; // "Error while new SCSIDriver98"
-constexpr int kNoneTicked = 220;          // "Please select at least one track."
-constexpr int kNoTracks = 264;            // "No item found, please insert an Audio CD or refresh TOC."
-
-}
-
 Result<std::unique_ptr<scsi::Transport>> openImportTransport(core::Settings const& settings, scsi::DeviceEnvironment const& environment)
 {
     auto transport = scsi::createTransport(settings, environment);
     if (!transport)
-        return Error { ErrorKind::Device, core::langString(kTransportNotCreated), -1 };
+        return Error { ErrorKind::Device, core::langString(core::StringId::TransportCreationFailed), -1 };
     if (auto opened = transport->open(settings.cdReader, scsi::DeviceList::All); !opened)
         return opened.error();
     return transport;
@@ -131,7 +123,7 @@ Status ImportState::applyCddbRead(ReadDecision const& decision)
 Result<ExtractionPlan> ImportState::prepareExtraction()
 {
     if (m_tracks.empty())
-        return Error::invalid(core::langString(kNoTracks));
+        return Error::invalid(core::langString(core::StringId::NoItemFoundInsertAudioCd));
     stop();
 
     ExtractionPlan plan;
@@ -154,7 +146,7 @@ Result<ExtractionPlan> ImportState::prepareExtraction()
             afterData = track.endLba;
     }
     if (plan.jobs.empty() && plan.dataRows.empty())
-        return Error::invalid(core::langString(kNoneTicked));
+        return Error::invalid(core::langString(core::StringId::SelectAtLeastOneTrack));
     if (plan.jobs.empty())
         return Error::invalid(core::text::format("Track %02d is a data track: only audio tracks can be extracted.", plan.dataRows.front() + 1));
     return plan;

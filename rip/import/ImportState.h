@@ -25,7 +25,7 @@ struct DeviceEnvironment;
 namespace zd::rip {
 
 // The transport of an import: the back end the settings choose, opened on every CD device (not
-// only the writers) with the device nCDReader selected. Fails with string 143 when no transport
+// only the writers) with the device nCDReader selected. Fails with TransportCreationFailed when no transport
 // can be made, or with the reason the devices cannot be listed.
 Result<std::unique_ptr<scsi::Transport>> openImportTransport(core::Settings const& settings, scsi::DeviceEnvironment const& environment);
 
@@ -68,7 +68,7 @@ public:
     void setTicked(int row, bool ticked);
     // The Title column, as the user edits it.
     void setRowTitle(int row, std::string title);
-    // String 265, 246 or 245 for the status text.
+    // NoAudioCdFound, NoTracksSelected or SelectedTracksTotals for the status text.
     std::string selectionTotals() const { return selectionTotalsText(m_tracks); }
 
     // Plays each of the rows in order through the drive's own output (the last one is what plays).
@@ -80,8 +80,8 @@ public:
     // Applies what a CDDB read found to the rows and the disc names, and stores it in the cache.
     Status applyCddbRead(ReadDecision const& decision);
 
-    // The Extract button's checks and jobs: string 264 for an empty list; stops audio play; one job
-    // per ticked audio row in row order, or string 220 when no row is ticked. Ticked data tracks
+    // The Extract button's checks and jobs: NoItemFoundInsertAudioCd for an empty list; stops audio play; one job
+    // per ticked audio row in row order, or SelectAtLeastOneTrack when no row is ticked. Ticked data tracks
     // are left out; with nothing but data tracks ticked there is nothing to extract.
     Result<ExtractionPlan> prepareExtraction();
 

@@ -5,14 +5,6 @@
 
 namespace zd::rip {
 
-namespace {
-
-constexpr int kTotals = 245;     // "Total %d tracks selected, Length : %02d:%02d:%2d"
-constexpr int kNoneTicked = 246; // "No tracks selected."
-constexpr int kNoAudioCd = 265;  // "No Audio CD Found."
-
-}
-
 disc::TrackContent trackContentOf(std::uint8_t adrControl)
 {
     return (adrControl & 0x44) != 0 ? disc::TrackContent::Data : disc::TrackContent::Audio;
@@ -50,7 +42,7 @@ std::string trackLengthText(std::int32_t sectors) { return core::text::format("%
 std::string selectionTotalsText(std::vector<ImportTrack> const& tracks)
 {
     if (tracks.empty())
-        return core::langString(kNoAudioCd);
+        return core::langString(core::StringId::NoAudioCdFound);
     int ticked = 0;
     std::int64_t sectors = 0;
     for (auto const& track : tracks) {
@@ -60,8 +52,8 @@ std::string selectionTotalsText(std::vector<ImportTrack> const& tracks)
         sectors += track.sectors();
     }
     if (ticked == 0)
-        return core::langString(kNoneTicked);
-    return core::langFormat(kTotals, ticked, static_cast<int>(sectors / 4500), static_cast<int>(sectors / 75 % 60), static_cast<int>(sectors % 75));
+        return core::langString(core::StringId::NoTracksSelected);
+    return core::langFormat(core::StringId::SelectedTracksTotals, ticked, static_cast<int>(sectors / 4500), static_cast<int>(sectors / 75 % 60), static_cast<int>(sectors % 75));
 }
 
 }

@@ -38,8 +38,8 @@ std::string trackNumberText(int row);
 // The row's Length column: "%02d:%02d" of whole minutes and seconds.
 std::string trackLengthText(std::int32_t sectors);
 
-// The status text of the selection: string 265 for an empty list, 246 when nothing is ticked,
-// else 245 with the count and the total length as minutes, seconds and frames.
+// The status text of the selection: NoAudioCdFound for an empty list, NoTracksSelected when
+// nothing is ticked, else SelectedTracksTotals with the count and the total length as minutes, seconds and frames.
 std::string selectionTotalsText(std::vector<ImportTrack> const& tracks);
 
 }

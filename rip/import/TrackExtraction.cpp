@@ -14,10 +14,6 @@ namespace zd::rip {
 
 namespace {
 
-constexpr int kNoMemory = 247;      // "Error while alloc memory."
-constexpr int kCannotCreate = 248;  // "Can't create file."
-constexpr int kReadFailed = 249;    // "Error while ripping CD audio"
-
 using Clock = std::chrono::steady_clock;
 
 ExtractionResult failure(std::string message, std::string detail = {})
@@ -68,12 +64,12 @@ std::optional<ExtractionResult> extractTrack(Run& run, ImportJob const& job, std
     std::filesystem::path path = folder + names.nameFor(job.title, job.row) + ".wav";
     audio::WavWriter writer;
     if (auto created = createTrackFile(writer, path); !created)
-        return failure(core::langString(kCannotCreate), created.error().text);
+        return failure(core::langString(core::StringId::CannotCreateRipFile), created.error().text);
 
     // The drive settles on the disc before the track: ten sectors just ahead of it, not kept.
     std::int32_t warmUp = std::max(job.startSector < 11 ? 0 : job.startSector - 10, job.warmUpFloor);
     if (auto read = run.read(warmUp, std::min(kSectorsPerRead, job.endSector - warmUp)); !read)
-        return failure(core::langString(kReadFailed), read.error().text);
+        return failure(core::langString(core::StringId::RipFailed), read.error().text);
 
     for (std::int32_t sector = job.startSector; sector < job.endSector;) {
         if (run.cancel.isSet())
@@ -81,7 +77,7 @@ std::optional<ExtractionResult> extractTrack(Run& run, ImportJob const& job, std
         std::int32_t count = std::min(kSectorsPerRead, job.endSector - sector);
         std::memset(run.buffer, 0, static_cast<std::size_t>(kSectorsPerRead) * scsi::kAudioSectorBytes);
         if (auto read = run.read(sector, count); !read)
-            return failure(core::langString(kReadFailed), read.error().text);
+            return failure(core::langString(core::StringId::RipFailed), read.error().text);
         if (auto written = writer.write(run.buffer, static_cast<std::size_t>(count) * scsi::kAudioSectorBytes); !written)
             return failure(written.error().text);
         sector += count;
@@ -136,7 +132,7 @@ ExtractionResult TrackExtraction::extract()
     constexpr std::size_t bufferBytes = static_cast<std::size_t>(kSectorsPerRead) * scsi::kAudioSectorBytes;
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferBytes]);
     if (!buffer)
-        return failure(core::langString(kNoMemory));
+        return failure(core::langString(core::StringId::MemoryAllocFailed));
 
     Run run { m_transport, m_events, m_cancel, buffer.get(), Clock::now() };
     for (auto const& job : m_jobs)

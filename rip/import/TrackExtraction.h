@@ -26,8 +26,8 @@ struct ExtractionSettings {
 
 enum class ExtractionOutcome { Done, Failed, Cancelled };
 
-// How an extraction ended. `message` is the text the user sees (strings 247 to 250, or a write
-// error); `detail` says what the system or the drive reported, when there is more to say.
+// How an extraction ended. `message` is the text the user sees (MemoryAllocFailed,
+// CannotCreateRipFile, RipFailed, NotEnoughTempSpace, or a write error); `detail` says what the system or the drive reported, when there is more to say.
 struct ExtractionResult {
     ExtractionOutcome outcome { ExtractionOutcome::Done };
     std::string message;

@@ -7,8 +7,6 @@ namespace zd::rip {
 
 namespace {
 
-constexpr int kTrackTitle = 219; // "Track %02d"
-
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 bool isReplaced(char c) { return kReplacedCharacters.find(c) != std::string_view::npos || isControl(c); }
@@ -58,7 +56,7 @@ std::string TrackFileNames::nameFor(std::string_view title, int row)
 {
     std::string name = cleanFileTitle(title, m_replacement);
     if (name.empty())
-        name = cleanFileTitle(core::langFormat(kTrackTitle, row + 1), m_replacement);
+        name = cleanFileTitle(core::langFormat(core::StringId::TrackNumberTitle, row + 1), m_replacement);
     if (name.empty())
         name = core::text::format("Track %02d", row + 1);
 

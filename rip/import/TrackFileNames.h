@@ -26,7 +26,7 @@ inline constexpr std::size_t kMaxFileTitleBytes = 200;
 std::string cleanFileTitle(std::string_view title, std::string_view replacement);
 
 // Gives each track of one extraction its own file name: a title that is empty once cleaned is
-// named after its row (string 219, "Track %02d"), and a name an earlier track already got, in
+// named after its row (TrackNumberTitle, "Track %02d"), and a name an earlier track already got, in
 // any letter case, gets " (2)", " (3)" and so on.
 class TrackFileNames {
 public:

@@ -7,15 +7,6 @@
 
 namespace zd::scsi {
 
-namespace {
-
-constexpr int kTransportNotCreated = 143; // "Error while new SCSIDriver98"
-constexpr int kTotals = 175;              // "Total Tracks:%d  Total Length: %02d:%02d"
-constexpr int kDeviceStatus = 176;        // "Device: %s  %s"
-constexpr int kNoWriter = 177;            // "No CD-Writer is Found"
-
-}
-
 std::unique_ptr<Transport> createTransport(core::Settings const& settings, DeviceEnvironment const& environment)
 {
     if (!environment.system)
@@ -31,7 +22,7 @@ DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const&
     DeviceDetection detection;
     detection.transport = createTransport(settings, environment);
     if (!detection.transport) {
-        detection.messages.push_back(core::langString(kTransportNotCreated));
+        detection.messages.push_back(core::langString(core::StringId::TransportCreationFailed));
         return detection;
     }
 
@@ -41,9 +32,9 @@ DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const&
     if (!opened)
         detection.messages.push_back(opened.error().text);
     auto const& writers = detection.transport->catalog().writers();
-    detection.statusTotals = core::langFormat(kTotals, 0, 0, 0);
+    detection.statusTotals = core::langFormat(core::StringId::LayoutTotals, 0, 0, 0);
     if (!opened || writers.empty()) {
-        detection.statusDevice = core::langString(kNoWriter);
+        detection.statusDevice = core::langString(core::StringId::NoCdWriterFound);
         return detection;
     }
 
@@ -54,7 +45,7 @@ DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const&
     auto const& recorder = writers[static_cast<std::size_t>(settings.recorder)];
     detection.recorder = chooseRecorderDriver(static_cast<core::DriverChoice>(settings.driver), recorder.product);
 
-    detection.statusDevice = core::langFormat(kDeviceStatus, recorder.vendor.c_str(), recorder.product.c_str());
+    detection.statusDevice = core::langFormat(core::StringId::DeviceStatus, recorder.vendor.c_str(), recorder.product.c_str());
     detection.reportWritten = writeDeviceReport(deviceFile, writers, settings.recorder, settings.driver);
     return detection;
 }

@@ -29,7 +29,7 @@ Status writeDeviceReport(std::filesystem::path const& path, std::vector<DeviceRe
     }
     file->set("Current", "Device", std::to_string(recorder + 1));
     file->set("Current", "Driver", std::to_string(driver + 1));
-    file->set("Misc", "Version", core::langString(266));
+    file->set("Misc", "Version", core::langString(core::StringId::ProgramVersion));
     return file->save(path);
 }
 

@@ -53,7 +53,15 @@ RecorderChoice chooseRecorderDriver(core::DriverChoice choice, std::string_view 
 
 std::string driverChoiceName(core::DriverChoice choice)
 {
-    return core::langString(306 + static_cast<int>(choice));
+    switch (choice) {
+    case core::DriverChoice::Mmc:
+        return core::langString(core::StringId::MmcDriverName);
+    case core::DriverChoice::MmcRaw:
+        return core::langString(core::StringId::MmcRawDriverName);
+    case core::DriverChoice::AutoDetect:
+        break;
+    }
+    return core::langString(core::StringId::AutoDetectDriverName);
 }
 
 }

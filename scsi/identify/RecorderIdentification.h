@@ -36,7 +36,7 @@ struct RecorderChoice {
 RecorderChoice chooseRecorderDriver(core::DriverChoice choice, std::string_view product);
 
 // The name of a driver choice in the lists: "Auto Detect", "SCSI-3 MMC", "SCSI-3 MMC(Raw Mode)"
-// (strings 306-308).
+// (AutoDetectDriverName, MmcDriverName, MmcRawDriverName).
 std::string driverChoiceName(core::DriverChoice choice);
 
 }

@@ -10,9 +10,6 @@ namespace zd::scsi {
 namespace {
 
 constexpr int kCdDeviceType = 5;
-constexpr int kManagerMissing = 138; // "The ASPI manager has not been correctly setup. ..."
-constexpr int kListFailed = 141;     // "Error while get CD-ROM list."
-constexpr int kNoWriter = 142;       // "No CD-Writer is found  in this machine."
 
 }
 
@@ -23,7 +20,7 @@ Status SgBusDevices::enumerate()
     if (!nodes.ok()) {
         // Without the generic driver the emulated drive is still usable on its own.
         if (!hasEmulatedDrive()) {
-            int message = nodes.error().kind == ErrorKind::Unsupported ? kManagerMissing : kListFailed;
+            core::StringId message = nodes.error().kind == ErrorKind::Unsupported ? core::StringId::AspiManagerNotSetUp : core::StringId::CdRomListFailed;
             return Error { ErrorKind::Device, core::langString(message), -1 };
         }
         skip("/dev/sg*", nodes.error().text);
@@ -55,7 +52,7 @@ Status SgBusDevices::enumerate()
     // Only the recorder side asks for writers; the import lists every CD device and must not
     // fail on a machine that has readers alone.
     if (listInUse() == DeviceList::WritersOnly && writers().empty())
-        return Error { ErrorKind::Device, core::langString(kNoWriter), -1 };
+        return Error { ErrorKind::Device, core::langString(core::StringId::NoCdWriterInMachine), -1 };
     return {};
 }
 

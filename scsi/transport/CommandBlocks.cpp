@@ -102,7 +102,7 @@ std::string readerTypeName(int readerType)
     static char const* const names[kReaderTypeCount] = { nullptr, "Toshiba", "IBM", "NEC", "DEC", "Kodak",
         "Ricoh", "HP", "Philips", "Plextor", "SONY", "YAMAHA" };
     if (readerType <= 0 || readerType >= kReaderTypeCount)
-        return core::langString(313);
+        return core::langString(core::StringId::GenericVendor);
     return names[readerType];
 }
 

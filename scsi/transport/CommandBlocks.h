@@ -53,7 +53,7 @@ AudioReadCommand audioReadCommand(int readerType);
 Cdb readAudioCdb(int readerType, int lun, std::int32_t startLba, int sectorCount);
 
 // The name of a reader type as the reader options list it; type 0's name is the translatable
-// string 313.
+// GenericVendor.
 inline constexpr int kReaderTypeCount = 12;
 std::string readerTypeName(int readerType);
 

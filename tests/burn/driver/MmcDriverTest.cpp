@@ -213,14 +213,14 @@ TEST(MmcDriver, EachFailingStepGivesItsMessage)
     };
     scsi::SenseData const refused = scsi::SenseData::make(5, 0x24, 0x00);
     Case const cases[] = {
-        { "speed refused", emulator::Fault::checkCondition(0xBB, 1, refused), false, false, core::langString(109), false },
-        { "no disc information", emulator::Fault::checkCondition(0x51, 1, scsi::SenseData::make(2, 0x3A, 0)), false, false, core::langString(110), false },
-        { "write parameters refused", emulator::Fault::checkCondition(0x55, 1, refused), false, true, core::langString(116), false },
-        { "page 5 unreadable", emulator::Fault::checkCondition(0x5A, 1, refused), false, true, core::langString(116), false },
-        { "cue sheet refused", emulator::Fault::checkCondition(0x5D, 1, refused), false, true, core::langString(112), true },
-        { "cue sheet lost", emulator::Fault::failedTransfer(0x5D, 1), false, true, core::langString(112), false },
-        { "CD-TEXT lead-in write refused", emulator::Fault::checkCondition(kWrite10, 3, scsi::SenseData::make(3, 0x0C, 0)), true, true, core::langString(114), true },
-        { "pre-gap write refused", emulator::Fault::checkCondition(kWrite10, 3, scsi::SenseData::make(3, 0x0C, 0)), false, true, core::langString(115), true },
+        { "speed refused", emulator::Fault::checkCondition(0xBB, 1, refused), false, false, core::langString(core::StringId::SpeedSelectionFailed), false },
+        { "no disc information", emulator::Fault::checkCondition(0x51, 1, scsi::SenseData::make(2, 0x3A, 0)), false, false, core::langString(core::StringId::SessionInfoFailed), false },
+        { "write parameters refused", emulator::Fault::checkCondition(0x55, 1, refused), false, true, core::langString(core::StringId::WriteParametersFailed), false },
+        { "page 5 unreadable", emulator::Fault::checkCondition(0x5A, 1, refused), false, true, core::langString(core::StringId::WriteParametersFailed), false },
+        { "cue sheet refused", emulator::Fault::checkCondition(0x5D, 1, refused), false, true, core::langString(core::StringId::CueSheetSettingFailed), true },
+        { "cue sheet lost", emulator::Fault::failedTransfer(0x5D, 1), false, true, core::langString(core::StringId::CueSheetSettingFailed), false },
+        { "CD-TEXT lead-in write refused", emulator::Fault::checkCondition(kWrite10, 3, scsi::SenseData::make(3, 0x0C, 0)), true, true, core::langString(core::StringId::LeadInWriteFailed), true },
+        { "pre-gap write refused", emulator::Fault::checkCondition(kWrite10, 3, scsi::SenseData::make(3, 0x0C, 0)), false, true, core::langString(core::StringId::DataWriteFailedTrySlowerSpeed), true },
     };
     for (auto const& c : cases) {
         ScriptedRecorder recorder;

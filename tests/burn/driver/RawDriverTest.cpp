@@ -133,7 +133,7 @@ TEST(RawDriver, SubChannelFormatFromTheBlockTypesTheRecorderTakes)
         EXPECT_EQ(tried, c.tried);
         if (c.blockSize == 0) {
             EXPECT_FALSE(prepared);
-            EXPECT_EQ(burn.error, core::langString(116));
+            EXPECT_EQ(burn.error, core::langString(core::StringId::WriteParametersFailed));
             continue;
         }
         ASSERT_TRUE(prepared) << burn.error;
@@ -298,11 +298,11 @@ TEST(RawDriver, EachFailingStepGivesItsMessage)
     };
     scsi::SenseData const medium = scsi::SenseData::make(3, 0x0C, 0x00);
     Case const cases[] = {
-        { "speed refused", emulator::Fault::checkCondition(0xBB, 1, scsi::SenseData::make(5, 0x24, 0)), { 400 }, "prepare", core::langString(109) },
-        { "no disc information", emulator::Fault::checkCondition(0x51, 1, scsi::SenseData::make(2, 0x3A, 0)), { 400 }, "prepare", core::langString(110) },
-        { "no raw cue sheet: second pause not shorter than the first track", std::nullopt, { 100, 200 }, "prepare", core::langString(111) },
-        { "lead-in write refused", emulator::Fault::checkCondition(kWrite10, 2, medium), { 400 }, "start", core::langString(114) },
-        { "lead-out write refused", emulator::Fault::checkCondition(kWrite10, 30, medium), { 400 }, "finish", core::langString(113) },
+        { "speed refused", emulator::Fault::checkCondition(0xBB, 1, scsi::SenseData::make(5, 0x24, 0)), { 400 }, "prepare", core::langString(core::StringId::SpeedSelectionFailed) },
+        { "no disc information", emulator::Fault::checkCondition(0x51, 1, scsi::SenseData::make(2, 0x3A, 0)), { 400 }, "prepare", core::langString(core::StringId::SessionInfoFailed) },
+        { "no raw cue sheet: second pause not shorter than the first track", std::nullopt, { 100, 200 }, "prepare", core::langString(core::StringId::CueSheetCreationFailed) },
+        { "lead-in write refused", emulator::Fault::checkCondition(kWrite10, 2, medium), { 400 }, "start", core::langString(core::StringId::LeadInWriteFailed) },
+        { "lead-out write refused", emulator::Fault::checkCondition(kWrite10, 30, medium), { 400 }, "finish", core::langString(core::StringId::LeadOutWriteFailed) },
     };
     for (auto const& c : cases) {
         ScriptedRecorder recorder(scsi::RecorderDriverKind::Raw);

@@ -251,7 +251,7 @@ TEST(RecorderDriver, JobsThatNoDiscCanHoldAreRefusedBeforeAnyCommand)
         std::string error;
     };
     Case const cases[] = {
-        { "no tracks", {}, core::langString(287) },
+        { "no tracks", {}, core::langString(core::StringId::SelectTracksToBurn) },
         { "100 tracks", std::vector<int>(100, 300),
             "An audio CD holds at most 99 tracks, but 100 are to be burned. Uncheck some tracks, or burn them on two discs." },
         { "a track of no frames", { 300, 0 }, "Track 2 is shorter than one CD frame (1/75 second) and cannot be burned." },

@@ -253,7 +253,7 @@ TEST(BurnJob, ACancelledDriverStepIsACancelNotAFailure)
         burn::BurnJob job(driver, { wavTrack(path, 75) }, plainSettings(), events);
         job.start();
         EXPECT_EQ(job.wait(), burn::BurnState::Error);
-        EXPECT_EQ(events.failures, std::vector<std::string> { core::langString(114) });
+        EXPECT_EQ(events.failures, std::vector<std::string> { core::langString(core::StringId::LeadInWriteFailed) });
     }
 }
 

@@ -15,16 +15,16 @@ namespace {
 struct ScriptedQuestions : core::ShutdownQuestions {
     bool exitAnswer { true };
     core::SaveAnswer saveAnswer { core::SaveAnswer::No };
-    std::vector<int> asked; // string ids in the order asked
+    std::vector<core::StringId> asked; // the questions in the order asked
 
     bool exitWhileBusy() override
     {
-        asked.push_back(161);
+        asked.push_back(core::StringId::ExitWhileBusyQuestion);
         return exitAnswer;
     }
     core::SaveAnswer saveModifiedLayout() override
     {
-        asked.push_back(133);
+        asked.push_back(core::StringId::SaveModifiedLayoutQuestion);
         return saveAnswer;
     }
 };
@@ -80,7 +80,7 @@ TEST(Shutdown, BusyDeviceAsksAndNoKeepsRunning)
     f.runtime.deviceIdle.reset();
     f.questions.exitAnswer = false;
     EXPECT_FALSE(f.close().close);
-    EXPECT_EQ(f.questions.asked, std::vector<int> { 161 });
+    EXPECT_EQ(f.questions.asked, std::vector { core::StringId::ExitWhileBusyQuestion });
     EXPECT_FALSE(f.runtime.stop.isSet()) << "the running job is not stopped";
     EXPECT_FALSE(f.settingsWritten());
 }
@@ -154,14 +154,14 @@ TEST(Startup, WritesTheLanguageIdAndLoadsTheChosenLanguage)
     auto device = core::IniFile::load(dir / "device.txt");
     EXPECT_EQ(device->get("Current", "Device"), "1") << "device.txt keeps its other keys";
     EXPECT_EQ(device->get("Language", "LangID")->size(), 3u);
-    EXPECT_EQ(core::langString(133), "Speichern?");
+    EXPECT_EQ(core::langString(core::StringId::SaveModifiedLayoutQuestion), "Speichern?");
     ASSERT_EQ(startup.languages.size(), 1u);
 
     EXPECT_TRUE(core::chooseLanguage(startup, core::kEnglishLanguageCommand));
-    EXPECT_EQ(core::langString(133), "The CD layout is modified. Do you want to save it?");
+    EXPECT_EQ(core::langString(core::StringId::SaveModifiedLayoutQuestion), "The CD layout is modified. Do you want to save it?");
     EXPECT_EQ(startup.settings.language, (dir / "Language/lang_eng.ini").string());
     EXPECT_TRUE(core::chooseLanguage(startup, 58000));
-    EXPECT_EQ(core::langString(133), "Speichern?");
+    EXPECT_EQ(core::langString(core::StringId::SaveModifiedLayoutQuestion), "Speichern?");
     EXPECT_FALSE(core::chooseLanguage(startup, 58001));
     core::setActiveLanguage(nullptr);
 }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <vector>
+
 using namespace zd;
 
 TEST(Language, ShippedEnglishFileMatchesTheBuiltInTable)
@@ -14,26 +19,45 @@ TEST(Language, ShippedEnglishFileMatchesTheBuiltInTable)
     core::Language english(file.value());
     EXPECT_EQ(english.text("General", "Language"), "English");
     for (auto const& entry : core::builtinStrings())
-        EXPECT_EQ(english.string(entry.id), entry.text) << "string " << entry.id;
+        EXPECT_EQ(english.string(entry.id), entry.text) << "string " << static_cast<int>(entry.id);
     for (auto const& key : file->keys("STRINGS"))
         EXPECT_FALSE(core::builtinString(std::stoi(key)).empty()) << "lang_eng.ini has string " << key << " that the table lacks";
+}
+
+// Each number of the table has exactly one name, and each name has its text. The table is
+// written with the names, so a number without a name cannot be in it; what can go wrong is a
+// name without a text, or two names given the same number.
+TEST(StringIds, EveryNameHasOneEntryAndNoNumberTwoNames)
+{
+    std::map<int, std::vector<std::string_view>> namesByNumber;
+    for (auto const& named : core::stringIdNames())
+        namesByNumber[static_cast<int>(named.id)].push_back(named.name);
+
+    for (auto const& [number, names] : namesByNumber) {
+        EXPECT_EQ(names.size(), 1u) << "string " << number << " has the names " << testing::PrintToString(names);
+        auto entries = std::count_if(core::builtinStrings().begin(), core::builtinStrings().end(),
+            [number](core::StringEntry const& entry) { return static_cast<int>(entry.id) == number; });
+        EXPECT_EQ(entries, 1) << names.front() << " (" << number << ") needs exactly one text in the table";
+    }
+    for (auto const& entry : core::builtinStrings())
+        EXPECT_TRUE(namesByNumber.contains(static_cast<int>(entry.id))) << "string " << static_cast<int>(entry.id) << " has no name";
 }
 
 TEST(Language, MissingFileMeansEnglish)
 {
     test::TempDir dir;
     core::Language language = core::Language::load(dir / "Language" / "lang_xyz.ini");
-    EXPECT_EQ(language.string(133), "The CD layout is modified. Do you want to save it?");
+    EXPECT_EQ(language.string(core::StringId::SaveModifiedLayoutQuestion), "The CD layout is modified. Do you want to save it?");
     EXPECT_EQ(language.text("MAIN_WINDOW", "1105"), "");
-    EXPECT_EQ(language.string(99999), "");
+    EXPECT_EQ(core::builtinString(99999), "") << "a number the table lacks, as a language file may hold";
 }
 
 TEST(Language, AFileWithOneStringChangesOnlyThatString)
 {
     core::Language language(core::IniFile::parse("[STRINGS]\n133=Layout geaendert. Speichern?\n"));
-    EXPECT_EQ(language.string(133), "Layout geaendert. Speichern?");
-    EXPECT_EQ(language.string(161), core::builtinString(161));
-    EXPECT_EQ(language.string(175), core::builtinString(175));
+    EXPECT_EQ(language.string(core::StringId::SaveModifiedLayoutQuestion), "Layout geaendert. Speichern?");
+    EXPECT_EQ(language.string(core::StringId::ExitWhileBusyQuestion), core::builtinString(core::StringId::ExitWhileBusyQuestion));
+    EXPECT_EQ(language.string(core::StringId::LayoutTotals), core::builtinString(core::StringId::LayoutTotals));
 }
 
 TEST(Language, EscapesDependOnTheKindOfLookup)
@@ -41,8 +65,8 @@ TEST(Language, EscapesDependOnTheKindOfLookup)
     core::Language language(core::IniFile::parse("[STRINGS]\n187=%dkbit\\t\\t%dframes\\n\n"
                                      "[MAIN_WINDOW]\n1107=Two\\nlines\\tand a tab\n190=Col\\tumn\n"));
     // String-table lookups turn both \n and \t into their characters.
-    EXPECT_EQ(language.string(187), "%dkbit\t\t%dframes\n");
-    EXPECT_EQ(language.string(190, "MAIN_WINDOW"), "Col\tumn");
+    EXPECT_EQ(language.string(core::StringId::BitRateFrames), "%dkbit\t\t%dframes\n");
+    EXPECT_EQ(language.string(core::StringId::ArtistColumn, "MAIN_WINDOW"), "Col\tumn");
     // Control texts get only the line feed.
     EXPECT_EQ(language.text("MAIN_WINDOW", "1107"), "Two\nlines\\tand a tab");
 }
@@ -50,19 +74,19 @@ TEST(Language, EscapesDependOnTheKindOfLookup)
 TEST(Language, EmptyReplacementFallsBackToEnglish)
 {
     core::Language language(core::IniFile::parse("[STRINGS]\n133=\n"));
-    EXPECT_EQ(language.string(133), core::builtinString(133));
+    EXPECT_EQ(language.string(core::StringId::SaveModifiedLayoutQuestion), core::builtinString(core::StringId::SaveModifiedLayoutQuestion));
 }
 
 TEST(Language, FormatTrustsOnlyReplacementsWithTheEnglishPlaceholders)
 {
     core::Language good(core::IniFile::parse("[STRINGS]\n175=Titel:%d  Laenge: %02d:%02d\n"));
-    EXPECT_EQ(good.format(175, 3, 4, 5), "Titel:3  Laenge: 04:05");
+    EXPECT_EQ(good.format(core::StringId::LayoutTotals, 3, 4, 5), "Titel:3  Laenge: 04:05");
 
     // A translation that asks for a string where the program passes a number would crash a
     // printf; the English text is used instead.
     core::Language broken(core::IniFile::parse("[STRINGS]\n175=Titel:%s  Laenge: %02d:%02d\n104=%s %s\n"));
-    EXPECT_EQ(broken.format(175, 3, 4, 5), "Total Tracks:3  Total Length: 04:05");
-    EXPECT_EQ(broken.format(104, "/a.mp3"), "Can't open file /a.mp3.");
+    EXPECT_EQ(broken.format(core::StringId::LayoutTotals, 3, 4, 5), "Total Tracks:3  Total Length: 04:05");
+    EXPECT_EQ(broken.format(core::StringId::CannotOpenFile, "/a.mp3"), "Can't open file /a.mp3.");
 
     EXPECT_EQ(core::conversionSignature("%02d:%02d %s 100%%"), "d d s ");
 }
@@ -70,7 +94,7 @@ TEST(Language, FormatTrustsOnlyReplacementsWithTheEnglishPlaceholders)
 TEST(Language, LongValuesAreCut)
 {
     core::Language language(core::IniFile::parse("[STRINGS]\n133=" + std::string(3000, 'x') + "\n"));
-    EXPECT_EQ(language.string(133).size(), core::kLanguageValueLimit);
+    EXPECT_EQ(language.string(core::StringId::SaveModifiedLayoutQuestion).size(), core::kLanguageValueLimit);
 }
 
 TEST(Language, MenuListsLanguageFilesInNameOrder)
