@@ -196,7 +196,7 @@ int runBurn(Args& args)
     scsi::DeviceRecord const& recorder = opened->device();
     if (!recorder.writer)
         return fail(core::langString(core::StringId::CommandNeedsCdWriter));
-    core::DriverChoice choice = raw ? core::DriverChoice::MmcRaw : static_cast<core::DriverChoice>(settings.driver < 0 || settings.driver > 2 ? 0 : settings.driver);
+    core::DriverChoice choice = raw ? core::DriverChoice::MmcRaw : settings.driver;
     scsi::RecorderChoice recorderChoice = scsi::chooseRecorderDriver(choice, recorder.product);
     std::unique_ptr<burn::RecorderDriver> driver = burn::createRecorderDriver(recorderChoice, opened->transport.get());
     if (!driver)
@@ -206,9 +206,9 @@ int runBurn(Args& args)
     burn.simulate = simulate;
     burn.speedIndex = *speedIndex;
     burn.normalize = normalize;
-    burn.levels = { settings.normalizeAdvance != 0, settings.normalizeRatio, settings.maxRatio, settings.minRatio };
-    burn.burnProof = settings.burnProof != 0;
-    burn.checkBufferCapacity = settings.checkBufferCapacity != 0;
+    burn.levels = { settings.normalizeOnlyOutsideLimits, settings.normalizeRatio, settings.maxRatio, settings.minRatio };
+    burn.burnProof = settings.burnProof;
+    burn.checkBufferCapacity = settings.checkBufferCapacity;
     // The flag is the box: ticked, CD-TEXT is written, as a forced choice would be.
     burn.writeCdText = cdText;
     burn.forceCdText = cdText;

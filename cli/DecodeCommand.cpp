@@ -135,7 +135,7 @@ int runDecode(Args& args)
 
     core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
     options.resyncLimit = startup.settings.mp3DecoderWatchDog;
-    options.levels = { startup.settings.normalizeAdvance != 0, startup.settings.normalizeRatio, startup.settings.maxRatio,
+    options.levels = { startup.settings.normalizeOnlyOutsideLimits, startup.settings.normalizeRatio, startup.settings.maxRatio,
         startup.settings.minRatio };
 
     std::vector<audio::NormalizeTrack> tracks;

@@ -70,7 +70,7 @@ void printJson(std::vector<Row> const& rows, scsi::DeviceDetection const& detect
     }
     std::cout << "],\n  \"status\": " << core::json::quote(detection.statusDevice);
     if (detection.succeeded()) {
-        std::cout << ",\n  \"recorder\": " << settings.recorder << ",\n  \"driver\": " << core::json::quote(scsi::driverChoiceName(static_cast<core::DriverChoice>(settings.driver)))
+        std::cout << ",\n  \"recorder\": " << settings.recorder << ",\n  \"driver\": " << core::json::quote(scsi::driverChoiceName(settings.driver))
                   << ",\n  \"recorderDriver\": " << core::json::quote(detection.recorder->name())
                   << ",\n  \"recorderCdText\": " << (detection.recorder->cdTextCapable ? "true" : "false")
                   << ",\n  \"deviceFile\": " << core::json::quote(deviceFile.string());
@@ -102,7 +102,7 @@ void printText(std::vector<Row> const& rows, scsi::DeviceDetection const& detect
     std::cout << detection.statusDevice << '\n';
     if (detection.succeeded()) {
         std::cout << core::text::format("Recorder: writer %d (marked *), driver choice %s: %s driver, CD-TEXT %s\n", settings.recorder,
-            scsi::driverChoiceName(static_cast<core::DriverChoice>(settings.driver)).c_str(), detection.recorder->name(),
+            scsi::driverChoiceName(settings.driver).c_str(), detection.recorder->name(),
             detection.recorder->cdTextCapable ? "supported" : "not supported");
         if (detection.reportWritten)
             std::cout << "Device list written to " << deviceFile.string() << '\n';

@@ -51,8 +51,7 @@ int runSettings(Args& args)
         for (auto const& key : core::settingKeys()) {
             std::string name = std::string(key.section) + "/" + std::string(key.key);
             std::string value = core::settingText(settings, key);
-            bool isInt = std::holds_alternative<int core::Settings::*>(key.field);
-            std::cout << separator << "    " << core::json::quote(name) << ": " << (isInt ? value : core::json::quote(value));
+            std::cout << separator << "    " << core::json::quote(name) << ": " << (key.holdsText() ? core::json::quote(value) : value);
             separator = ",\n";
         }
         std::cout << "\n  }\n}\n";

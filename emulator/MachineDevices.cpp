@@ -9,7 +9,7 @@ scsi::DeviceEnvironment machineDevices(core::Settings const& settings)
 {
     scsi::DeviceEnvironment environment;
     environment.system = std::make_shared<scsi::LinuxDeviceSystem>();
-    if (settings.imageRecorder != 0) {
+    if (settings.useImageRecorder) {
         auto drive = EmulatedDrive::create({}, settings.imageDisc);
         drive->setRecorderOptions({ settings.imageDir, BlankDisc::minutes(settings.imageCapacity) });
         // Without an image to play the recorder starts with a blank disc in its tray.

@@ -66,7 +66,7 @@ void burnEightyMinutes(benchmark::State& state)
         state.PauseTiming();
         fs::remove_all(images);
         zd::core::Settings settings;
-        settings.imageRecorder = 1;
+        settings.useImageRecorder = true;
         settings.imageDir = images.string();
         settings.imageCapacity = 80;
         auto environment = zd::emulator::machineDevices(settings);

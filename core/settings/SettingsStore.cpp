@@ -5,6 +5,22 @@
 
 namespace zd::core {
 
+namespace {
+
+// Puts a number read from the file into a field that is not a text: a flag is set by any
+// number but 0, the driver choice is range-checked.
+void storeNumber(Settings& settings, SettingKey::Field const& field, int number)
+{
+    if (auto const* intField = std::get_if<int Settings::*>(&field))
+        settings.*(*intField) = number;
+    else if (auto const* flagField = std::get_if<bool Settings::*>(&field))
+        settings.*(*flagField) = number != 0;
+    else if (auto const* choiceField = std::get_if<DriverChoice Settings::*>(&field))
+        settings.*(*choiceField) = driverChoiceFromNumber(number);
+}
+
+}
+
 SettingsStore::SettingsStore(AppPaths paths)
     : m_paths(std::move(paths))
 {
@@ -33,11 +49,10 @@ Settings SettingsStore::load() const
         auto stored = file->get(key.section, key.key);
         if (!stored)
             continue;
-        if (auto const* intField = std::get_if<int Settings::*>(&key.field)) {
-            if (auto number = text::parseDecimal(*stored))
-                settings.*(*intField) = *number;
-        } else {
+        if (key.holdsText()) {
             settings.*std::get<std::string Settings::*>(key.field) = text::cutUtf8(*stored, key.maxBytes);
+        } else if (auto number = text::parseDecimal(*stored)) {
+            storeNumber(settings, key.field, *number);
         }
     }
     applyLoadClamps(settings);
@@ -60,18 +75,22 @@ std::string settingText(Settings const& settings, SettingKey const& key)
 {
     if (auto const* intField = std::get_if<int Settings::*>(&key.field))
         return std::to_string(settings.*(*intField));
+    if (auto const* flagField = std::get_if<bool Settings::*>(&key.field))
+        return settings.*(*flagField) ? "1" : "0";
+    if (auto const* choiceField = std::get_if<DriverChoice Settings::*>(&key.field))
+        return std::to_string(static_cast<int>(settings.*(*choiceField)));
     return settings.*std::get<std::string Settings::*>(key.field);
 }
 
 Status setSettingFromText(Settings& settings, SettingKey const& key, std::string_view value)
 {
-    if (auto const* intField = std::get_if<int Settings::*>(&key.field)) {
+    if (key.holdsText()) {
+        settings.*std::get<std::string Settings::*>(key.field) = text::cutUtf8(value, key.maxBytes);
+    } else {
         auto number = text::parseDecimal(value);
         if (!number)
             return Error::invalid(std::string(key.section) + "/" + std::string(key.key) + " wants a decimal number, not \"" + std::string(value) + "\"");
-        settings.*(*intField) = *number;
-    } else {
-        settings.*std::get<std::string Settings::*>(key.field) = text::cutUtf8(value, key.maxBytes);
+        storeNumber(settings, key.field, *number);
     }
     applyLoadClamps(settings);
     return {};

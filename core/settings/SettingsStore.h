@@ -29,7 +29,7 @@ private:
     AppPaths m_paths;
 };
 
-// The value of a key as the settings file holds it ("%d" for integers).
+// The value of a key as the settings file holds it ("%d" for numbers, 0 or 1 for flags).
 std::string settingText(Settings const& settings, SettingKey const& key);
 
 // Sets a key from text, as the loader would read it (cut, clamped). Fails on a number that is

@@ -20,7 +20,7 @@ constexpr std::size_t kShortLimit = 259;
 SettingKey const table[] = {
     { "GENERAL", "recorder", &S::recorder },
     { "GENERAL", "driver", &S::driver },
-    { "GENERAL", "NormalizeAdvance", &S::normalizeAdvance },
+    { "GENERAL", "NormalizeAdvance", &S::normalizeOnlyOutsideLimits },
     { "GENERAL", "normalizeRatio", &S::normalizeRatio },
     { "GENERAL", "maxRatio", &S::maxRatio },
     { "GENERAL", "minRatio", &S::minRatio },
@@ -39,7 +39,7 @@ SettingKey const table[] = {
     { "CDDB", "ProxyServer", &S::proxyServer },
     { "CDDB", "ProxyPort", &S::proxyPort },
     { "Reader", "CDRomType", &S::cdRomType },
-    { "Reader", "CDPlayerINI", &S::cdPlayerIni },
+    { "Reader", "CDPlayerINI", &S::useCdPlayerIni },
     { "Reader", "TempDir", &S::tempDir },
     { "Window", "bMaximized", &S::windowMaximized },
     { "Window", "x", &S::windowX },
@@ -54,7 +54,7 @@ SettingKey const table[] = {
     { "Player", "x", &S::playerX },
     { "Player", "y", &S::playerY },
     { "Misc", "SplitX", &S::splitX },
-    { "Misc", "SearchPanel", &S::searchPanel },
+    { "Misc", "SearchPanel", &S::showSearchPanel },
     { "MISC", "songNameColor", &S::songNameColor },
     { "MISC", "timeColor", &S::timeColor },
     { "Misc", "UseASPIManager", &S::useAspiManager },
@@ -70,7 +70,7 @@ SettingKey const table[] = {
     { "MISC", "HelpFile", &S::helpFile, No },
     { "MISC", "AlbumTitle", &S::albumTitle, Yes, kShortLimit },
     { "MISC", "AlbumArtist", &S::albumArtist, Yes, kShortLimit },
-    { "Misc", "ImageRecorder", &S::imageRecorder },
+    { "Misc", "ImageRecorder", &S::useImageRecorder },
     { "Misc", "ImageDisc", &S::imageDisc },
     { "Misc", "ImageDir", &S::imageDir },
     { "Misc", "ImageCapacity", &S::imageCapacity },
@@ -100,12 +100,22 @@ std::string defaultImageDir()
     return std::string(home && *home ? home : ".") + "/Music/Zudevadud Images";
 }
 
+DriverChoice driverChoiceFromNumber(int number)
+{
+    switch (number) {
+    case static_cast<int>(DriverChoice::Mmc):
+        return DriverChoice::Mmc;
+    case static_cast<int>(DriverChoice::MmcRaw):
+        return DriverChoice::MmcRaw;
+    default:
+        return DriverChoice::AutoDetect;
+    }
+}
+
 void clampDeviceChoice(Settings& settings, int deviceCount)
 {
     if (settings.recorder < 0 || (deviceCount >= 0 && settings.recorder >= deviceCount))
         settings.recorder = 0;
-    if (settings.driver < 0 || settings.driver > 2)
-        settings.driver = 0;
 }
 
 }

@@ -10,13 +10,18 @@
 namespace zd::core {
 
 // One key of the settings file: where it lives, which field it fills, and whether the program
-// writes it back (keys not written keep whatever the user put in the file).
+// writes it back (keys not written keep whatever the user put in the file). Every field but a
+// text is a decimal number in the file: a flag 0 or 1, the driver choice its number.
 struct SettingKey {
+    using Field = std::variant<int Settings::*, bool Settings::*, DriverChoice Settings::*, std::string Settings::*>;
+
     std::string_view section;
     std::string_view key;
-    std::variant<int Settings::*, std::string Settings::*> field;
+    Field field;
     enum class Saved { Yes, No } saved { Saved::Yes };
     std::size_t maxBytes { 1023 }; // string keys: a longer value is cut at this length
+
+    bool holdsText() const { return std::holds_alternative<std::string Settings::*>(field); }
 };
 
 // Every key in the order the loader reads them.

@@ -33,7 +33,7 @@ std::string oneLine(std::string_view value)
 
 CacheUse cacheUseFrom(core::Settings const& settings)
 {
-    return settings.cdPlayerIni != 0 ? CacheUse::On : CacheUse::Off;
+    return settings.useCdPlayerIni ? CacheUse::On : CacheUse::Off;
 }
 
 DiscInfoCache::DiscInfoCache(std::filesystem::path file, CacheUse use)

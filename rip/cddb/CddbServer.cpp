@@ -11,7 +11,7 @@ CddbServer cddbServerFrom(core::Settings const& settings)
     server.port = 80;
     server.script = settings.queryScript;
     server.email = settings.email;
-    server.proxy = settings.useProxy != 0 ? ProxyUse::ThroughProxy : ProxyUse::Direct;
+    server.proxy = settings.useProxy ? ProxyUse::ThroughProxy : ProxyUse::Direct;
     server.proxyHost = settings.proxyServer;
     server.proxyPort = settings.proxyPort;
     return server;

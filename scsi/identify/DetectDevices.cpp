@@ -12,7 +12,7 @@ std::unique_ptr<Transport> createTransport(core::Settings const& settings, Devic
     if (!environment.system)
         return nullptr;
     TransportOptions options { settings.retryTimes, settings.cdRomType };
-    if (settings.useAspiManager != 0)
+    if (settings.useAspiManager)
         return std::make_unique<SgBusTransport>(environment.system, environment.emulated, options);
     return std::make_unique<PassThroughTransport>(environment.system, environment.emulated, options);
 }
@@ -43,7 +43,7 @@ DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const&
         detection.deviceList.push_back(displayName(writer));
 
     auto const& recorder = writers[static_cast<std::size_t>(settings.recorder)];
-    detection.recorder = chooseRecorderDriver(static_cast<core::DriverChoice>(settings.driver), recorder.product);
+    detection.recorder = chooseRecorderDriver(settings.driver, recorder.product);
 
     detection.statusDevice = core::langFormat(core::StringId::DeviceStatus, recorder.vendor.c_str(), recorder.product.c_str());
     detection.reportWritten = writeDeviceReport(deviceFile, writers, settings.recorder, settings.driver);

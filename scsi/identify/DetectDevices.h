@@ -41,7 +41,7 @@ struct DeviceDetection {
 };
 
 // Builds the transport and the recorder driver from the settings: opens the transport on the
-// writer `recorder`, clamps `recorder` and `driver` into range (in `settings`), chooses the
+// writer `recorder`, clamps `recorder` into range (in `settings`), chooses the
 // driver, fills the status texts and writes `deviceFile`. The caller drops any earlier detection
 // first, so that its device nodes are closed.
 DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const& environment, std::filesystem::path const& deviceFile);

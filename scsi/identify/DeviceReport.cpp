@@ -6,7 +6,7 @@
 
 namespace zd::scsi {
 
-Status writeDeviceReport(std::filesystem::path const& path, std::vector<DeviceRecord> const& writers, int recorder, int driver)
+Status writeDeviceReport(std::filesystem::path const& path, std::vector<DeviceRecord> const& writers, int recorder, core::DriverChoice driver)
 {
     auto file = core::IniFile::load(path);
     if (!file.ok())
@@ -28,7 +28,7 @@ Status writeDeviceReport(std::filesystem::path const& path, std::vector<DeviceRe
             file->remove(section, key);
     }
     file->set("Current", "Device", std::to_string(recorder + 1));
-    file->set("Current", "Driver", std::to_string(driver + 1));
+    file->set("Current", "Driver", std::to_string(static_cast<int>(driver) + 1));
     file->set("Misc", "Version", core::langString(core::StringId::ProgramVersion));
     return file->save(path);
 }

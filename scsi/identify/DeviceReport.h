@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Error.h"
+#include "core/settings/Settings.h"
 #include "scsi/transport/DeviceRecord.h"
 
 #include <filesystem>
@@ -12,6 +13,6 @@ namespace zd::scsi {
 // Revision for each writer, section Current with Device = recorder + 1 and Driver = driver + 1,
 // and section Misc with Version (ProgramVersion). Other keys of the file (the LangID written at
 // start) stay; writer sections left from an earlier run with more writers are emptied.
-Status writeDeviceReport(std::filesystem::path const& path, std::vector<DeviceRecord> const& writers, int recorder, int driver);
+Status writeDeviceReport(std::filesystem::path const& path, std::vector<DeviceRecord> const& writers, int recorder, core::DriverChoice driver);
 
 }

@@ -31,8 +31,8 @@ struct RecorderChoice {
     char const* name() const { return kind == RecorderDriverKind::Raw ? "RAW" : "MMC"; }
 };
 
-// The driver for a `driver` setting (already clamped to 0..2) and the recorder's product text:
-// an explicit choice gives that driver without CD-TEXT; Auto Detect asks the model lists.
+// The driver for a `driver` setting and the recorder's product text: an explicit choice gives
+// that driver without CD-TEXT; Auto Detect asks the model lists.
 RecorderChoice chooseRecorderDriver(core::DriverChoice choice, std::string_view product);
 
 // The name of a driver choice in the lists: "Auto Detect", "SCSI-3 MMC", "SCSI-3 MMC(Raw Mode)"

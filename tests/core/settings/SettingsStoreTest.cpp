@@ -48,6 +48,37 @@ TEST(SettingsStore, FirstRunGivesTheDefaultsAndSavesEveryWrittenKey)
     EXPECT_EQ(saved.sectionNames(), (std::vector<std::string> { "GENERAL", "MISC", "CDDB", "Reader", "Window", "Player" }));
 }
 
+// The whole file as the program writes it, byte for byte: every saved key in its section and
+// place, numbers in decimal, flags as 0 or 1. Written out by hand from the file format.
+TEST(SettingsStore, SavedFileByteForByte)
+{
+    Fixture f;
+    core::Settings settings = f.store.load();
+    settings.driver = core::DriverChoice::MmcRaw;
+    settings.simulate = false;
+    settings.useProxy = true;
+    settings.windowMaximized = true;
+    settings.useImageRecorder = false;
+    settings.burnSpeed = 4;
+    ASSERT_TRUE(f.store.save(settings).ok());
+
+    std::string app = f.paths.appDir.string();
+    EXPECT_EQ(f.settingsText(),
+        "[GENERAL]\nrecorder=0\ndriver=2\nNormalizeAdvance=1\nnormalizeRatio=97\nmaxRatio=99\nminRatio=90\n"
+        "BurnSpeed=4\nbNormalize=1\nbSimulate=0\nnCDReader=0\nSourcePath=\nreplaceStr1=_\n"
+        "[MISC]\nBackgroundColor=15204327\ntextColor=6834182\nSplitX=255\nSearchPanel=1\nsongNameColor=16443596\n"
+        "timeColor=8301306\nUseASPIManager=0\nMP3DecoderWatchDog=409600\nBurnProof=0\nCheckBufferCapacity=0\n"
+        "ListFile=1\nForceCDText=0\nbWriteCDText=0\nLanguage=" + app + "/Language/lang_eng.ini\n"
+        "Skin=" + app + "/Skins/marble.ini\nAlbumTitle=https://zudevadud.org\nAlbumArtist=Zudevadud\n"
+        "ImageRecorder=0\nImageDisc=\nImageDir=" + core::defaultImageDir() + "\nImageCapacity=80\n"
+        "[CDDB]\nServer=gnudb.gnudb.org\nQueryScript=/~cddb/cddb.cgi\nEmail=user@localhost\nbProxy=1\n"
+        "ProxyServer=\nProxyPort=80\n"
+        "[Reader]\nCDRomType=0\nCDPlayerINI=1\nTempDir=" + app + "/Temp/\n"
+        "[Window]\nbMaximized=1\nx=0\ny=0\nwidth=0\nheight=0\nTitleWidth=150\nArtistWidth=120\nAlbumWidth=120\n"
+        "LengthWidth=100\nLocationWidth=250\n"
+        "[Player]\nx=500\ny=370\n");
+}
+
 TEST(SettingsStore, ClampsAndCaseInsensitiveNames)
 {
     struct Case {
@@ -70,24 +101,61 @@ TEST(SettingsStore, ClampsAndCaseInsensitiveNames)
     }
 }
 
-TEST(SettingsStore, DeviceChoiceClampsOnceTheDevicesAreKnown)
+TEST(SettingsStore, RecorderClampsOnceTheDevicesAreKnown)
 {
     core::Settings settings;
     settings.recorder = 7;
-    settings.driver = 5;
     core::clampDeviceChoice(settings, 2);
     EXPECT_EQ(settings.recorder, 0);
-    EXPECT_EQ(settings.driver, 0);
 
     settings.recorder = 1;
-    settings.driver = 2;
     core::clampDeviceChoice(settings, 2);
     EXPECT_EQ(settings.recorder, 1);
-    EXPECT_EQ(settings.driver, 2);
 
     settings.recorder = -1;
     core::clampDeviceChoice(settings, -1);
     EXPECT_EQ(settings.recorder, 0);
+}
+
+// Flags and the driver choice are numbers in the file. A flag is set by any number but 0 and
+// saved as 0 or 1; a driver number outside 0..2 means Auto Detect, as the device detection
+// always treated it; text that is no number leaves the default, as for every number.
+TEST(SettingsStore, FlagsAndDriverChoiceAreReadFromNumbers)
+{
+    struct Case {
+        char const* value;
+        bool simulate;
+        core::DriverChoice driver;
+        char const* savedSimulate;
+        char const* savedDriver;
+    };
+    Case const cases[] = {
+        { "0", false, core::DriverChoice::AutoDetect, "0", "0" },
+        { "1", true, core::DriverChoice::Mmc, "1", "1" },
+        { "2", true, core::DriverChoice::MmcRaw, "1", "2" },
+        { "3", true, core::DriverChoice::AutoDetect, "1", "0" },
+        { "-1", true, core::DriverChoice::AutoDetect, "1", "0" },
+        { "on", true, core::DriverChoice::AutoDetect, "1", "0" }, // the defaults
+    };
+    for (auto const& c : cases) {
+        Fixture f;
+        f.writeSettings(std::string("[GENERAL]\nbSimulate=") + c.value + "\ndriver=" + c.value + "\n");
+        core::Settings settings = f.store.load();
+        EXPECT_EQ(settings.simulate, c.simulate) << c.value;
+        EXPECT_EQ(settings.driver, c.driver) << c.value;
+        ASSERT_TRUE(f.store.save(settings).ok());
+        auto saved = core::IniFile::parse(f.settingsText());
+        EXPECT_EQ(saved.get("GENERAL", "bSimulate"), c.savedSimulate) << c.value;
+        EXPECT_EQ(saved.get("GENERAL", "driver"), c.savedDriver) << c.value;
+
+        core::Settings set;
+        for (char const* name : { "bSimulate", "driver" }) {
+            auto status = core::setSettingFromText(set, *core::findSettingKey("GENERAL", name), c.value);
+            EXPECT_EQ(status.ok(), std::string_view(c.value) != "on") << name << " " << c.value;
+        }
+        EXPECT_EQ(set.simulate, c.simulate) << "set reads like the loader: " << c.value;
+        EXPECT_EQ(set.driver, c.driver) << "set reads like the loader: " << c.value;
+    }
 }
 
 TEST(SettingsStore, KeysNotWrittenKeepWhatTheUserPutThere)

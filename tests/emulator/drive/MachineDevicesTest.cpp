@@ -11,7 +11,7 @@ TEST(DetectDevices, EmulatedDriveAloneIsTheRecorder)
 {
     TempDir config;
     core::Settings settings;
-    settings.imageRecorder = 1;
+    settings.useImageRecorder = true;
     auto environment = emulator::machineDevices(settings);
     // Whatever drives this machine has, the emulated one comes last.
     environment.system = std::make_shared<FakeDeviceSystem>();
@@ -22,6 +22,6 @@ TEST(DetectDevices, EmulatedDriveAloneIsTheRecorder)
     EXPECT_FALSE(detection.recorder->cdTextCapable);
     EXPECT_EQ(detection.statusDevice, "Device: ZUDEVADU  Image Recorder  ");
 
-    settings.imageRecorder = 0;
+    settings.useImageRecorder = false;
     EXPECT_EQ(emulator::machineDevices(settings).emulated, nullptr);
 }

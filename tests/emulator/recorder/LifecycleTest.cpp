@@ -154,7 +154,7 @@ TEST(RecorderLifecycle, TheMachineDriveTakesItsSettings)
 {
     TempDir dir;
     core::Settings settings;
-    settings.imageRecorder = 1;
+    settings.useImageRecorder = true;
     settings.imageDir = (dir / "Images").string();
     settings.imageCapacity = 74;
     auto environment = emulator::machineDevices(settings);

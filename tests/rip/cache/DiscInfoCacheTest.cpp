@@ -105,7 +105,7 @@ TEST(DiscInfoCache, SwitchedOffItNeitherReadsNorWrites)
     TempDir dir;
     auto file = dir.write("Cdplayer.ini", "[94200]\nArtist=Cached\n0=Cached Song\n");
     core::Settings settings;
-    settings.cdPlayerIni = 0;
+    settings.useCdPlayerIni = false;
     rip::DiscInfoCache cache(file, rip::cacheUseFrom(settings));
     rip::CachedDiscInfo info = cache.load(0x094200, 2);
     EXPECT_FALSE(info.artist);
@@ -116,7 +116,7 @@ TEST(DiscInfoCache, SwitchedOffItNeitherReadsNorWrites)
     auto absent = dir / "absent" / "Cdplayer.ini";
     ASSERT_TRUE(rip::DiscInfoCache(absent, rip::CacheUse::Off).store(1, "a", "b", {}).ok());
     EXPECT_FALSE(std::filesystem::exists(absent));
-    settings.cdPlayerIni = 1;
+    settings.useCdPlayerIni = true;
     EXPECT_EQ(rip::cacheUseFrom(settings), rip::CacheUse::On);
 }
 

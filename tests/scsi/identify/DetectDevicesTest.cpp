@@ -28,12 +28,10 @@ TEST(DetectDevices, RecorderFiveWithTwoWritersSelectsWriterZero)
     machine.dir.write("device.txt", "[Language]\nLangID=ENU\n[Device 3]\nVendor=OLD\nProduct=OLD\nRevision=1\n");
     core::Settings settings;
     settings.recorder = 5;
-    settings.driver = 7;
 
     auto detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     ASSERT_TRUE(detection.succeeded()) << (detection.messages.empty() ? "" : detection.messages[0]);
     EXPECT_EQ(settings.recorder, 0);
-    EXPECT_EQ(settings.driver, 0);
     EXPECT_EQ(detection.transport->selectedDevice()->path, "/dev/sr1");
     EXPECT_EQ(detection.deviceList, (std::vector<std::string> { "WRITER  CRW1232         (1:0:0)", "WRITER  CDRW-4424       (1:1:0)" }));
     EXPECT_EQ(detection.recorder->kind, scsi::RecorderDriverKind::Mmc);
@@ -63,13 +61,13 @@ TEST(DetectDevices, SecondWriterWithRawDriverChoice)
     machine.system->add("/dev/sr1", writer("CDRW-4424"));
     core::Settings settings;
     settings.recorder = 1;
-    settings.driver = 0;
+    settings.driver = core::DriverChoice::AutoDetect;
     auto detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     ASSERT_TRUE(detection.succeeded());
     EXPECT_EQ(detection.recorder->kind, scsi::RecorderDriverKind::Raw);
     EXPECT_EQ(detection.transport->selectedDevice()->path, "/dev/sr1");
 
-    settings.driver = 1;
+    settings.driver = core::DriverChoice::Mmc;
     detection = {};
     detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     EXPECT_EQ(detection.recorder->kind, scsi::RecorderDriverKind::Mmc);
@@ -90,7 +88,7 @@ TEST(DetectDevices, NoWriterFailsWithTheStatusTexts)
     EXPECT_FALSE(std::filesystem::exists(machine.deviceFile()));
 
     // The sg back end says why in a message as well.
-    settings.useAspiManager = 1;
+    settings.useAspiManager = true;
     detection = scsi::detectDevices(settings, machine.environment(), machine.deviceFile());
     EXPECT_FALSE(detection.succeeded());
     EXPECT_EQ(detection.messages, (std::vector<std::string> { "No CD-Writer is found  in this machine." }));
