@@ -38,7 +38,7 @@ Result<core::LayoutEntry> probeMpeg(core::AddRequest const& request, int resyncL
     entry.formatInfo = mpegFormatInfo(*scan);
     entry.cdBytes = wholeSecondsPlusOne(scan->cdPcmBytes());
     entry.measured = core::LengthKind::Measured;
-    entry.checked = request.checked ? 1 : 0;
+    entry.checked = request.checked;
     return entry;
 }
 

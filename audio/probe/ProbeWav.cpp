@@ -101,7 +101,7 @@ Result<core::LayoutEntry> probeWav(core::AddRequest const& request)
     entry.formatInfo = core::text::cutUtf8(core::langFormat(measurement.format.channels == 1 ? core::StringId::SingleChannelFormat : core::StringId::StereoFormat, rate), core::kFormatInfoLimit);
     entry.cdBytes = wavCdBytes(measurement);
     entry.measured = core::LengthKind::Measured;
-    entry.checked = request.checked ? 1 : 0;
+    entry.checked = request.checked;
     return entry;
 }
 

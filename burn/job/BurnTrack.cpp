@@ -12,8 +12,8 @@ BurnTrack BurnTrack::fromEntry(core::LayoutEntry const& entry)
     track.artist = entry.artist;
     track.path = entry.path;
     track.size = entry.cdBytes;
-    track.scanned = entry.burnConverted != 0;
-    track.peak = entry.burnValue1;
+    track.scanned = entry.peakScanned;
+    track.peak = entry.peak;
     // A new job starts unskipped; the recorded flag only tells the scan what it may leave out.
     track.skipGain = false;
     return track;
@@ -21,9 +21,9 @@ BurnTrack BurnTrack::fromEntry(core::LayoutEntry const& entry)
 
 void BurnTrack::recordInto(core::LayoutEntry& entry) const
 {
-    entry.burnConverted = 1;
-    entry.burnValue1 = peak;
-    entry.burnValue2 = skipGain ? 1 : 0;
+    entry.peakScanned = true;
+    entry.peak = peak;
+    entry.skipGain = skipGain;
 }
 
 }

@@ -24,7 +24,7 @@ struct BurnTrack {
     bool scanned { false };   // the peak is known: not scanned again
 
     static BurnTrack fromEntry(core::LayoutEntry const& entry);
-    // Records the peak, the skip flag and "scanned" in the entry (its three burn fields).
+    // Records the peak, the skip flag and "scanned" in the entry.
     void recordInto(core::LayoutEntry& entry) const;
 };
 

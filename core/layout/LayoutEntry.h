@@ -37,13 +37,12 @@ struct LayoutEntry {
     std::string path;   // full path of the source file
     SourceType type { SourceType::None };
     std::string formatInfo; // multi-line description of the source format
-    int marker { 0 };   // supplied by the caller of the probe and copied unchanged
-    // Kept by the burn job once it has converted the track: a converted flag and two values
-    // that belong to it. Zero in a new entry.
-    int burnConverted { 0 };
-    int burnValue1 { 0 };
-    int burnValue2 { 0 };
-    int checked { 0 };  // 1: the row belongs to the layout; 0: a search result
+    // The normalization scan's result, recorded by the burn job so that a later burn of the same
+    // entry need not scan the track again. Unscanned in a new entry.
+    bool peakScanned { false };
+    int peak { 0 };          // the largest sample magnitude, 1..32767 once scanned
+    bool skipGain { false }; // the peak lies within the limits: the track is fed unscaled
+    bool checked { false };  // the row belongs to the layout, not to a search result
     LengthKind measured { LengthKind::Estimated };
 };
 

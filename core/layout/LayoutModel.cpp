@@ -29,7 +29,7 @@ std::vector<LayoutEntry const*> LayoutModel::checkedEntries() const
 
 void LayoutModel::append(LayoutEntry entry)
 {
-    bool wantChecked = entry.checked != 0;
+    bool wantChecked = entry.checked;
     LayoutRow row;
     row.columns[columnIndex(LayoutColumn::Number)] = wantChecked ? text::format(" %d", m_totals.tracks + 1) : " ";
     row.columns[columnIndex(LayoutColumn::Title)] = displayTitle(entry);
@@ -78,7 +78,7 @@ Status LayoutModel::applyCheck(std::size_t index, bool checked)
         refreshLength(index);
     }
     row.checked = checked;
-    row.entry.checked = checked ? 1 : 0;
+    row.entry.checked = checked;
     if (!checked)
         row.columns[columnIndex(LayoutColumn::Number)] = " ";
     select(index);

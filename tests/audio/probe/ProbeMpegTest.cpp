@@ -214,7 +214,7 @@ TEST(ProbeMpeg, EstimateFromTheFileSize)
     EXPECT_EQ(entry.title, "Only A Tag");
     EXPECT_EQ(entry.measured, core::LengthKind::Estimated);
     EXPECT_EQ(entry.path, path.string());
-    EXPECT_EQ(entry.checked, 0);
+    EXPECT_FALSE(entry.checked);
 
     auto plain = dir.write("plain.mp3", cbr100);
     entry = audio::estimateMpeg(plain, 4170000);

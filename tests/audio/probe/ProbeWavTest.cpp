@@ -157,7 +157,7 @@ TEST(ProbeWav, EntryFieldsComeFromTheRequestAndTheFileName)
     EXPECT_EQ(entry->path, path.string());
     EXPECT_EQ(entry->type, core::SourceType::Wav);
     EXPECT_EQ(entry->measured, core::LengthKind::Measured);
-    EXPECT_EQ(entry->checked, 0);
+    EXPECT_FALSE(entry->checked);
 
     auto missing = audio::probeWav(core::AddRequest { dir / "missing.wav", "", "", true });
     ASSERT_FALSE(missing);

@@ -16,7 +16,7 @@ core::LayoutEntry entry(std::string title, std::string artist, std::uint32_t sec
     e.path = "/music/" + (e.title.empty() ? std::string("untitled") : e.title) + ".mp3";
     e.cdBytes = seconds * core::kCdBytesPerSecond;
     e.type = core::SourceType::Mpeg;
-    e.checked = checked ? 1 : 0;
+    e.checked = checked;
     e.measured = measured;
     return e;
 }

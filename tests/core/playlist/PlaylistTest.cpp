@@ -20,7 +20,7 @@ core::LayoutEntry track(std::string path, std::string title, std::string artist,
     e.artist = std::move(artist);
     e.cdBytes = seconds * core::kCdBytesPerSecond;
     e.measured = core::LengthKind::Measured;
-    e.checked = 1;
+    e.checked = true;
     return e;
 }
 
@@ -150,7 +150,7 @@ TEST(LayoutDocument, SaveWritesCheckedRowsAndClearsModified)
     Document d;
     d.layout.append(track("/m/a.mp3", "A", "X", 10));
     core::LayoutEntry result = track("/m/s.mp3", "S", "", 10);
-    result.checked = 0;
+    result.checked = false;
     d.layout.append(result);
     d.dialogs.saveChoice = d.dir / "mine";
     ASSERT_TRUE(d.document.save());
