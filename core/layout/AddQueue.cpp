@@ -30,16 +30,23 @@ void AddQueue::clear()
     m_drained.notify_all();
 }
 
-std::optional<AddRequest> AddQueue::pop(std::chrono::milliseconds timeout)
+std::optional<AddRequest> AddQueue::tryPop()
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, timeout, [&] { return m_closed || !m_items.empty(); });
+    std::lock_guard lock(m_mutex);
     if (m_closed || m_items.empty())
         return std::nullopt;
     AddRequest request = std::move(m_items.front());
     m_items.pop_front();
     ++m_inFlight;
     return request;
+}
+
+bool AddQueue::waitForWork(Event const& stop) const
+{
+    Event::Waker waker(stop, m_mutex, m_changed);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_closed || !m_items.empty() || stop.isSet(); });
+    return !m_closed && !m_items.empty();
 }
 
 void AddQueue::done()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sync/Event.h"
+
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -19,8 +21,8 @@ struct AddRequest {
     bool checked { true };
 };
 
-// The add queue: producers on any thread, one consumer (the add worker). Waiting for work can be
-// interrupted by `close()`.
+// The add queue: producers on any thread, one consumer (the add worker). Waiting for work ends
+// when the consumer's stop event is set or the queue is closed.
 class AddQueue {
 public:
     void push(AddRequest request);
@@ -28,10 +30,13 @@ public:
     // Drops everything that waits (Clear Search Result, a new search or listing).
     void clear();
 
-    // The next request; waits up to `timeout` for one. Nothing when the wait ended or the queue
-    // was closed. The consumer calls `done()` once it has handled a request it popped.
-    std::optional<AddRequest> pop(std::chrono::milliseconds timeout);
+    // The next request without waiting; nothing when none waits or the queue was closed. The
+    // consumer calls `done()` once it has handled a request it popped.
+    std::optional<AddRequest> tryPop();
     void done();
+    // Waits until a request waits, the queue is closed or `stop` is set. True when a request
+    // waits.
+    bool waitForWork(Event const& stop) const;
     bool empty() const;
 
     // Waits until nothing waits and nothing is being handled (scripts and tests use it).
@@ -42,7 +47,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    mutable std::condition_variable m_changed;
     mutable std::condition_variable m_drained;
     std::deque<AddRequest> m_items;
     int m_inFlight { 0 };

@@ -5,13 +5,6 @@
 
 namespace zd::core {
 
-namespace {
-
-// How long the worker waits for a request before it looks at the idle state again.
-constexpr std::chrono::milliseconds kIdlePoll { 200 };
-
-}
-
 TrackKind trackKindOf(std::filesystem::path const& path)
 {
     std::string name = path.filename().string();
@@ -34,36 +27,27 @@ AddWorker::AddWorker(AddQueue& queue, TrackReaders& readers, AddWorkerEvents& ev
 {
 }
 
-AddWorker::~AddWorker() { stop(); }
-
 void AddWorker::start()
 {
-    if (m_thread.joinable())
-        return;
-    m_stopping = false;
-    m_thread = std::thread([this] { run(); });
+    if (!m_worker.started())
+        m_worker.start([this](Event const& stop) { run(stop); });
 }
 
 void AddWorker::stop()
 {
-    m_stopping = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.requestStop();
+    m_worker.join();
 }
 
-void AddWorker::run()
+void AddWorker::run(Event const& stop)
 {
-    while (!m_stopping) {
-        auto request = m_queue.pop(kIdlePoll);
+    while (!stop.isSet()) {
+        auto request = m_queue.tryPop();
         if (!request) {
-            if (m_busy) {
-                m_busy = false;
-                m_events.busyChanged(false);
-            }
-            if (m_failedSinceIdle) {
-                m_failedSinceIdle = false;
-                m_events.showLog();
-            }
+            reportIdle();
+            // A closed queue ends the worker as a stop does.
+            if (!m_queue.waitForWork(stop))
+                return;
             continue;
         }
         if (!m_busy) {
@@ -73,15 +57,21 @@ void AddWorker::run()
         handle(*request);
         // The idle signals go out before the queue reports itself drained, so whoever waits
         // for the queue sees the log shown and the cursor restored.
-        if (m_queue.empty()) {
-            m_busy = false;
-            m_events.busyChanged(false);
-            if (m_failedSinceIdle) {
-                m_failedSinceIdle = false;
-                m_events.showLog();
-            }
-        }
+        if (m_queue.empty())
+            reportIdle();
         m_queue.done();
+    }
+}
+
+void AddWorker::reportIdle()
+{
+    if (m_busy) {
+        m_busy = false;
+        m_events.busyChanged(false);
+    }
+    if (m_failedSinceIdle) {
+        m_failedSinceIdle = false;
+        m_events.showLog();
     }
 }
 

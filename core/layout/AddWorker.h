@@ -4,9 +4,7 @@
 #include "core/layout/AddQueue.h"
 #include "core/layout/LayoutEntry.h"
 #include "core/log/LogLine.h"
-
-#include <atomic>
-#include <thread>
+#include "core/sync/Worker.h"
 
 namespace zd::core {
 
@@ -40,26 +38,29 @@ TrackKind trackKindOf(std::filesystem::path const& path);
 class AddWorker {
 public:
     AddWorker(AddQueue& queue, TrackReaders& readers, AddWorkerEvents& events, LogSink& log);
-    ~AddWorker();
     AddWorker(AddWorker const&) = delete;
     AddWorker& operator=(AddWorker const&) = delete;
 
     void start();
-    // Ends the thread after the file in hand; what still waits stays in the queue.
+    // Asks the thread to end after the file in hand, without waiting for it; an idle worker
+    // ends at once. What still waits stays in the queue.
+    void requestStop() { m_worker.requestStop(); }
+    // Asks the thread to end and waits until it has.
     void stop();
 
 private:
-    void run();
+    void run(Event const& stop);
     void handle(AddRequest const& request);
+    void reportIdle();
 
     AddQueue& m_queue;
     TrackReaders& m_readers;
     AddWorkerEvents& m_events;
     LogSink& m_log;
-    std::thread m_thread;
-    std::atomic<bool> m_stopping { false };
     bool m_busy { false };
     bool m_failedSinceIdle { false };
+    // Last: its thread ends before the members it uses go.
+    Worker m_worker;
 };
 
 }

@@ -195,11 +195,11 @@ TEST(LayoutDocument, NewAndOpenAskAboutAModifiedLayout)
     EXPECT_EQ(d.layout.size(), 0u);
     EXPECT_FALSE(d.layout.modified());
     EXPECT_EQ(d.document.fileName(), d.dir / "in.pls");
-    auto first = d.queue.pop(std::chrono::milliseconds(0));
+    auto first = d.queue.tryPop();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->path, d.dir / "one.mp3");
     EXPECT_TRUE(first->checked);
-    EXPECT_EQ(d.queue.pop(std::chrono::milliseconds(0))->path, "/abs/two.wav");
+    EXPECT_EQ(d.queue.tryPop()->path, "/abs/two.wav");
 }
 
 TEST(LayoutDocument, OpeningAMissingPlaylistReportsItWithTheListEmptied)
