@@ -24,8 +24,9 @@ bool hasMp3Extension(std::string const& name)
 }
 
 // The entries of one folder in name order, symbolic links followed; an unreadable folder has
-// none. Sizes are looked up only for MP3 names, the only files anybody asks about.
-std::vector<DirectoryEntry> readFolder(std::filesystem::path const& folder)
+// none, and a stop leaves the rest unread. Sizes are looked up only for MP3 names, the only files
+// anybody asks about.
+std::vector<DirectoryEntry> readFolder(std::filesystem::path const& folder, Event const& stop)
 {
     std::vector<DirectoryEntry> entries;
     DIR* dir = ::opendir(folder.c_str());
@@ -33,6 +34,8 @@ std::vector<DirectoryEntry> readFolder(std::filesystem::path const& folder)
         return entries;
     int dirFd = ::dirfd(dir);
     while (dirent* item = ::readdir(dir)) {
+        if (stop.isSet())
+            break;
         std::string name = item->d_name;
         if (name == "." || name == "..")
             continue;
@@ -89,27 +92,15 @@ FolderSearch::FolderSearch(SearchCatalog& catalog, SearchResults& results)
 {
 }
 
-FolderSearch::~FolderSearch()
-{
-    stop();
-    wait();
-}
-
 void FolderSearch::start(SearchRequest request)
 {
-    stop();
-    wait();
-    m_stop.reset();
-    m_thread = std::thread([this, request = std::move(request)] { run(request); });
+    m_worker.requestStop();
+    m_worker.start([this, request = std::move(request)](Event const& stop) { run(request, stop); });
 }
 
-void FolderSearch::stop() { m_stop.set(); }
+void FolderSearch::stop() { m_worker.requestStop(); }
 
-void FolderSearch::wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
+void FolderSearch::wait() { m_worker.join(); }
 
 namespace {
 
@@ -137,7 +128,7 @@ private:
         struct stat info {};
         if (::stat(folder.c_str(), &info) != 0 || !m_visited.insert({ info.st_dev, info.st_ino }).second)
             return;
-        for (auto const& entry : readFolder(folder)) {
+        for (auto const& entry : readFolder(folder, m_stop)) {
             if (m_stop.isSet())
                 return;
             std::filesystem::path path = folder / entry.name;
@@ -164,9 +155,9 @@ private:
 
 }
 
-void FolderSearch::run(SearchRequest request)
+void FolderSearch::run(SearchRequest const& request, Event const& stop)
 {
-    int count = SearchWalk(request, m_catalog, m_results, m_stop).run();
+    int count = SearchWalk(request, m_catalog, m_results, stop).run();
     m_results.finished(count);
 }
 
@@ -176,15 +167,13 @@ FolderListing::FolderListing(SearchCatalog& catalog, SearchResults& results)
 {
 }
 
-FolderListing::~FolderListing() { stop(); }
-
 void FolderListing::start(std::filesystem::path folder)
 {
     stop();
-    m_thread = std::thread([this, folder = std::move(folder)] {
+    m_worker.start([this, folder = std::move(folder)](Event const& stop) {
         int count = 0;
-        for (auto const& entry : readFolder(folder)) {
-            if (m_stop.isSet())
+        for (auto const& entry : readFolder(folder, stop)) {
+            if (stop.isSet())
                 break;
             if (entry.isDirectory || !hasMp3Extension(entry.name))
                 continue;
@@ -197,15 +186,10 @@ void FolderListing::start(std::filesystem::path folder)
 
 void FolderListing::stop()
 {
-    m_stop.set();
-    wait();
-    m_stop.reset();
+    m_worker.requestStop();
+    m_worker.join();
 }
 
-void FolderListing::wait()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
+void FolderListing::wait() { m_worker.join(); }
 
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/search/SearchCatalog.h"
-#include "core/sync/Event.h"
+#include "core/sync/Worker.h"
 
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace zd::core {
 
@@ -31,7 +30,6 @@ bool matchesSearch(SearchRequest const& request, std::filesystem::path const& pa
 class FolderSearch {
 public:
     FolderSearch(SearchCatalog& catalog, SearchResults& results);
-    ~FolderSearch();
     FolderSearch(FolderSearch const&) = delete;
     FolderSearch& operator=(FolderSearch const&) = delete;
 
@@ -43,19 +41,17 @@ public:
     void wait();
 
 private:
-    void run(SearchRequest request);
+    void run(SearchRequest const& request, Event const& stop);
 
     SearchCatalog& m_catalog;
     SearchResults& m_results;
-    Event m_stop;
-    std::thread m_thread;
+    Worker m_worker;
 };
 
 // Lists the MP3 files directly inside one folder, on its own thread: no size limit, no tags.
 class FolderListing {
 public:
     FolderListing(SearchCatalog& catalog, SearchResults& results);
-    ~FolderListing();
     FolderListing(FolderListing const&) = delete;
     FolderListing& operator=(FolderListing const&) = delete;
 
@@ -68,8 +64,7 @@ public:
 private:
     SearchCatalog& m_catalog;
     SearchResults& m_results;
-    Event m_stop;
-    std::thread m_thread;
+    Worker m_worker;
 };
 
 }

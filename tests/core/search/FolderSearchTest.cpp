@@ -109,6 +109,30 @@ TEST(FolderSearch, StopEndsTheWalkAndStillReportsTheCount)
     EXPECT_EQ(catalog.finishedCount, 1);
 }
 
+// A stop from another thread (the dialog's Stop button) is seen before the next entry: the walk
+// held inside its first report finds nothing more once it goes on.
+TEST(FolderSearch, StopFromAnotherThreadEndsTheWalkBeforeTheNextEntry)
+{
+    Tree tree;
+    for (int i = 0; i < 20; ++i)
+        tree.dir.write("many/" + std::to_string(i) + ".mp3", std::string(70000, 'x'));
+    FakeCatalog catalog;
+    core::Event reported;
+    core::Event proceed;
+    catalog.onFound = [&] {
+        reported.set();
+        proceed.wait();
+    };
+    core::FolderSearch job(catalog, catalog);
+    job.start({ tree.dir.path(), "", core::SearchField::All });
+    reported.wait();
+    job.stop();
+    proceed.set();
+    job.wait();
+    EXPECT_EQ(catalog.foundNames.size(), 1u);
+    EXPECT_EQ(catalog.finishedCount, 1);
+}
+
 TEST(FolderSearch, MissingFolderFindsNothing)
 {
     test::TempDir dir;
