@@ -14,8 +14,6 @@ namespace zd::cli {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class Reports final : public audio::FeedEvents {
 public:
     void failed(std::string const& text) override { m_failure = text; }
@@ -44,7 +42,8 @@ Status renderTrack(audio::NormalizeTrack const& track, DecodeOptions const& opti
     if (kind == core::TrackKind::Unsupported)
         return Error::unsupported(std::string(core::text::trim(core::langFormat(core::StringId::FileFormatNotSupported, track.path.c_str()))));
 
-    std::atomic<bool> done { false };
+    // Set once the feed has ended: the blocks it left are taken, then the loop ends.
+    core::Event fed;
     std::thread feeder([&] {
         if (kind == core::TrackKind::Wav) {
             if (options.startOffset)
@@ -56,16 +55,10 @@ Status renderTrack(audio::NormalizeTrack const& track, DecodeOptions const& opti
         } else {
             audio::burnFeedMp3(track.path, gain, target, options.resyncLimit);
         }
-        done = true;
+        fed.set();
     });
     Status written;
-    while (true) {
-        auto block = queue.pop(50ms);
-        if (!block) {
-            if (done && queue.size() == 0)
-                break;
-            continue;
-        }
+    while (auto block = queue.pop(fed)) {
         if (written.ok())
             written = out.write(block->samples.data(), block->length);
         if (!written.ok())

@@ -4,27 +4,19 @@
 #include "audio/feed/Mp3Stream.h"
 #include "core/strings/Language.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace zd::audio {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// The burn feed looks for queue room once a second for its full blocks and ten times a second
-// for a track's last block; the player always ten times a second.
-constexpr auto kBurnRoomPoll = 1000ms;
-constexpr auto kShortRoomPoll = 100ms;
 constexpr int kScanSecondsPerReport = 5;
 
 enum class SecondRule { WhenExceeded, WhenReached };
 
 // The decoding loop of the two feeds: decoded seconds become blocks as `rule` says, the rest a
 // zero-padded last block.
-FeedResult feedBlocks(Mp3Stream& stream, TrackGain const& gain, FeedTarget const& target, SecondRule rule,
-    std::chrono::milliseconds fullBlockPoll)
+FeedResult feedBlocks(Mp3Stream& stream, TrackGain const& gain, FeedTarget const& target, SecondRule rule)
 {
     CdPcmConverter converter;
     if (!converter.setup(stream.info().sampleRate, stream.info().channels).ok())
@@ -32,8 +24,8 @@ FeedResult feedBlocks(Mp3Stream& stream, TrackGain const& gain, FeedTarget const
     std::size_t const second = stream.secondBytes();
     int const frameBytes = 2 * stream.info().channels;
 
-    auto queueBlock = [&](BlockKind kind, std::size_t bytes, std::chrono::milliseconds poll) {
-        if (!target.queue.waitForRoom(target.stop, poll))
+    auto queueBlock = [&](BlockKind kind, std::size_t bytes) {
+        if (!target.queue.waitForRoom(target.stop))
             return false;
         auto block = PcmBlock::make(kind);
         int frames = static_cast<int>(bytes / static_cast<std::size_t>(frameBytes));
@@ -55,10 +47,10 @@ FeedResult feedBlocks(Mp3Stream& stream, TrackGain const& gain, FeedTarget const
         if (step.value() == Mp3Stream::Step::Ended)
             break;
         bool full = rule == SecondRule::WhenExceeded ? stream.fill() > second : stream.fill() >= second;
-        if (full && !queueBlock(BlockKind::Audio, second, fullBlockPoll))
+        if (full && !queueBlock(BlockKind::Audio, second))
             return FeedResult::Stopped;
     }
-    if (!queueBlock(BlockKind::TrackEnd, stream.fill(), kShortRoomPoll))
+    if (!queueBlock(BlockKind::TrackEnd, stream.fill()))
         return FeedResult::Stopped;
     return FeedResult::Done;
 }
@@ -70,7 +62,7 @@ FeedResult burnFeedMp3(std::filesystem::path const& path, TrackGain const& gain,
     Mp3Stream stream;
     if (auto status = stream.open(path, resyncLimit, DecodeJob::Burn); !status.ok())
         return target.fail(status.error().text);
-    return feedBlocks(stream, gain, target, SecondRule::WhenExceeded, kBurnRoomPoll);
+    return feedBlocks(stream, gain, target, SecondRule::WhenExceeded);
 }
 
 FeedResult playerFeedMp3(std::filesystem::path const& path, std::uint64_t startOffset, FeedTarget const& target, int resyncLimit)
@@ -95,7 +87,7 @@ FeedResult playerFeedMp3(std::filesystem::path const& path, std::uint64_t startO
             break;
         skipped += static_cast<std::uint64_t>(info.outValues) * static_cast<std::uint64_t>(info.channels);
     }
-    return feedBlocks(stream, {}, target, SecondRule::WhenReached, kShortRoomPoll);
+    return feedBlocks(stream, {}, target, SecondRule::WhenReached);
 }
 
 FeedResult scanMp3(std::filesystem::path const& path, PeakSearch& peak, std::uint64_t& bytesDone, core::Event& stop,

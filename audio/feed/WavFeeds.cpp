@@ -4,7 +4,6 @@
 #include "audio/feed/WavStream.h"
 #include "core/strings/Language.h"
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -12,10 +11,6 @@ namespace zd::audio {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// The WAV feeds look for queue room ten times a second.
-constexpr auto kRoomPoll = 100ms;
 constexpr std::size_t kScanPieceBytes = 58800;
 constexpr int kScanPiecesPerReport = 50;
 
@@ -94,7 +89,7 @@ FeedResult burnFeedWav(std::filesystem::path const& path, TrackGain const& gain,
 
     WavBlockMaker maker(stream, converter);
     while (!maker.ended()) {
-        if (!target.queue.waitForRoom(target.stop, kRoomPoll))
+        if (!target.queue.waitForRoom(target.stop))
             return FeedResult::Stopped;
         std::unique_ptr<PcmBlock> block;
         if (maker.make(block) == WavBlockMaker::Next::Error)
@@ -116,7 +111,7 @@ FeedResult playerFeedWav(std::filesystem::path const& path, std::uint64_t startO
 
     WavBlockMaker maker(stream, converter);
     while (!maker.ended()) {
-        if (!queue.waitForRoom(stop, kRoomPoll))
+        if (!queue.waitForRoom(stop))
             return FeedResult::Stopped;
         std::unique_ptr<PcmBlock> block;
         if (maker.make(block) == WavBlockMaker::Next::Error)

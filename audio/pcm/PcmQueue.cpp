@@ -2,15 +2,12 @@
 
 namespace zd::audio {
 
-bool PcmQueue::waitForRoom(core::Event const& stop, std::chrono::milliseconds period) const
+bool PcmQueue::waitForRoom(core::Event const& stop) const
 {
-    while (!stop.isSet()) {
-        if (size() < kCapacity)
-            return true;
-        if (stop.waitFor(period))
-            return false;
-    }
-    return false;
+    core::Event::Waker waker(stop, m_mutex, m_taken);
+    std::unique_lock lock(m_mutex);
+    m_taken.wait(lock, [&] { return stop.isSet() || m_blocks.size() < kCapacity; });
+    return !stop.isSet();
 }
 
 void PcmQueue::push(std::unique_ptr<PcmBlock> block)
@@ -22,13 +19,28 @@ void PcmQueue::push(std::unique_ptr<PcmBlock> block)
     m_arrived.notify_one();
 }
 
-std::unique_ptr<PcmBlock> PcmQueue::pop(std::chrono::milliseconds timeout)
+std::unique_ptr<PcmBlock> PcmQueue::pop(core::Event const& stop)
 {
+    core::Event::Waker waker(stop, m_mutex, m_arrived);
     std::unique_lock lock(m_mutex);
-    if (!m_arrived.wait_for(lock, timeout, [&] { return !m_blocks.empty(); }))
+    m_arrived.wait(lock, [&] { return !m_blocks.empty() || stop.isSet(); });
+    return takeFront();
+}
+
+std::unique_ptr<PcmBlock> PcmQueue::tryPop()
+{
+    std::lock_guard lock(m_mutex);
+    return takeFront();
+}
+
+// The caller holds the lock.
+std::unique_ptr<PcmBlock> PcmQueue::takeFront()
+{
+    if (m_blocks.empty())
         return nullptr;
     auto block = std::move(m_blocks.front());
     m_blocks.pop_front();
+    m_taken.notify_all();
     return block;
 }
 
@@ -40,8 +52,11 @@ std::size_t PcmQueue::size() const
 
 void PcmQueue::clear()
 {
-    std::lock_guard lock(m_mutex);
-    m_blocks.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_blocks.clear();
+    }
+    m_taken.notify_all();
 }
 
 }

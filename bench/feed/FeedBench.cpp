@@ -5,7 +5,6 @@
 #include "audio/feed/Mp3Feeds.h"
 
 #include <benchmark/benchmark.h>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,16 +62,14 @@ void burnFeed(benchmark::State& state, Source source)
         zd::audio::PcmQueue queue;
         zd::core::Event stop;
         Quiet quiet;
-        std::atomic<bool> done { false };
+        zd::core::Event done;
         // The consumer only frees blocks; the feed's own work is what the CPU time measures.
         std::thread consumer([&] {
-            while (!done || queue.size() > 0) {
-                if (queue.pop(10ms))
-                    ++blocks;
-            }
+            while (queue.pop(done))
+                ++blocks;
         });
         auto result = zd::audio::burnFeedMp3(mp3, {}, zd::audio::FeedTarget { queue, stop, quiet }, 409600);
-        done = true;
+        done.set();
         consumer.join();
         if (result != zd::audio::FeedResult::Done)
             state.SkipWithError("feed failed");

@@ -18,10 +18,9 @@ using namespace std::chrono_literals;
 
 constexpr int kFrameBytes = 2352;
 constexpr int kPregapFrames = 150;
-// The burn thread looks for a block every 50 ms while the queue is empty.
-constexpr auto kEmptyQueuePoll = 50ms;
+// The eject thread tries once a second, at most 30 times.
 constexpr auto kEjectRetry = 1000ms;
-constexpr auto kFeedRoomPoll = 100ms;
+constexpr int kEjectAttempts = 30;
 
 }
 
@@ -65,6 +64,9 @@ BurnJob::BurnJob(RecorderDriver& driver, std::vector<BurnTrack> tracks, BurnSett
 BurnJob::~BurnJob()
 {
     cancel();
+    // The job goes away (its dialog closes, the program exits): a tray that does not open is not
+    // tried again.
+    m_eject.requestStop();
     wait();
 }
 
@@ -95,19 +97,45 @@ bool BurnJob::terminal() const
     return current == BurnState::Error || current == BurnState::Success || current == BurnState::Cancelled;
 }
 
-std::optional<BurnState> BurnJob::moveTo(BurnState to, std::initializer_list<BurnState> from)
+std::optional<BurnState> BurnJob::moveTo(BurnState to, std::initializer_list<BurnState> from, std::function<void()> alsoReport)
 {
-    BurnState before;
+    std::lock_guard lock(m_mutex);
+    BurnState before = m_state;
+    if (std::find(from.begin(), from.end(), before) == from.end())
+        return std::nullopt;
+    m_state = to;
+    m_reports.push_back([this, to] { m_events.stateChanged(to); });
+    if (alsoReport)
+        m_reports.push_back(std::move(alsoReport));
+    return before;
+}
+
+void BurnJob::report(std::function<void()> what)
+{
     {
         std::lock_guard lock(m_mutex);
-        before = m_state;
-        if (std::find(from.begin(), from.end(), before) == from.end())
-            return std::nullopt;
-        m_state = to;
+        m_reports.push_back(std::move(what));
     }
-    m_events.stateChanged(to);
+    deliverReports();
+}
+
+void BurnJob::deliverReports()
+{
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_delivering)
+            return;
+        m_delivering = true;
+        while (!m_reports.empty()) {
+            auto next = std::move(m_reports.front());
+            m_reports.pop_front();
+            lock.unlock();
+            next();
+            lock.lock();
+        }
+        m_delivering = false;
+    }
     m_ended.notify_all();
-    return before;
 }
 
 void BurnJob::start()
@@ -115,13 +143,16 @@ void BurnJob::start()
     m_started = std::chrono::steady_clock::now();
     if (!moveTo(BurnState::Scanning, { BurnState::Parameters }))
         return;
-    std::lock_guard threads(m_threadsMutex);
-    if (m_settings.normalize) {
-        m_events.stageChanged(BurnStage::Normalizing);
-        m_scan = std::thread([this] { scanThread(); });
-    } else {
+    deliverReports();
+    if (!m_settings.normalize) {
         startWriting();
+        return;
     }
+    report([this] { m_events.stageChanged(BurnStage::Normalizing); });
+    std::lock_guard threads(m_threadsMutex);
+    // A cancel since the move ended the job before its first thread.
+    if (state() == BurnState::Scanning)
+        m_scan.start([this](core::Event const&) { scanThread(); });
 }
 
 void BurnJob::scanThread()
@@ -137,21 +168,28 @@ void BurnJob::scanThread()
         m_tracks[i].peak = scan[i].peak;
         m_tracks[i].skipGain = scan[i].skipGain;
     }
-    std::lock_guard threads(m_threadsMutex);
     startWriting();
 }
 
+// The move to Burning is reported before the writing threads start, so that the dialog hears of
+// it before anything they report.
 void BurnJob::startWriting()
 {
     // The scan is over (or was not wanted): every track now counts as scanned.
     for (auto& track : m_tracks)
         track.scanned = true;
-    if (m_cancel.isSet() || !moveTo(BurnState::Burning, { BurnState::Scanning }))
+    if (m_cancel.isSet()
+        || !moveTo(BurnState::Burning, { BurnState::Scanning }, [this] { m_events.stageChanged(BurnStage::TableOfContents); }))
         return;
-    m_events.stageChanged(BurnStage::TableOfContents);
+    deliverReports();
+    std::lock_guard threads(m_threadsMutex);
+    // A cancel or failure since the move has ended the job and started the eject thread, which
+    // finds the burn thread done.
+    if (state() != BurnState::Burning)
+        return;
     m_recorderIdle.reset();
-    m_feed = std::thread([this] { feedThread(); });
-    m_burn = std::thread([this] { burnThread(); });
+    m_feed.start([this](core::Event const&) { feedThread(); });
+    m_burn.start([this](core::Event const&) { burnThread(); });
 }
 
 void BurnJob::feedThread()
@@ -174,7 +212,7 @@ void BurnJob::feedThread()
         if (result != audio::FeedResult::Done)
             return;
     }
-    if (m_queue.waitForRoom(m_cancel, kFeedRoomPoll))
+    if (m_queue.waitForRoom(m_cancel))
         m_queue.push(audio::PcmBlock::make(audio::BlockKind::JobEnd));
 }
 
@@ -203,10 +241,6 @@ void BurnJob::driverFailed(Error const& error, core::StringId stageMessage)
 
 void BurnJob::burnThread()
 {
-    struct Done {
-        core::Event& event;
-        ~Done() { event.set(); }
-    } done { m_burnDone };
     BurnPlan plan = makePlan();
     m_events.logLine(core::langString(m_settings.simulate ? core::StringId::SimulationStarted : core::StringId::BurningStarted), false);
 
@@ -225,9 +259,9 @@ void BurnJob::burnThread()
 
     ProgramAreaWriter writer(m_driver, frames, m_cancel, m_events);
     while (!m_cancel.isSet()) {
-        auto block = m_queue.pop(kEmptyQueuePoll);
+        auto block = m_queue.pop(m_cancel);
         if (!block)
-            continue;
+            return;
         if (block->kind != audio::BlockKind::JobEnd) {
             // Whatever the recorder said is in the log; the user reads the track data message.
             if (auto written = writer.write(*block); !written) {
@@ -245,9 +279,12 @@ void BurnJob::burnThread()
         }
         m_events.logLine(core::langString(m_settings.simulate ? core::StringId::SimulationCompleted : core::StringId::BurningCompleted), false);
         m_events.closingProgress(1000, 1);
-        if (moveTo(BurnState::Success, { BurnState::Burning })) {
+        std::string headline = core::langString(m_settings.simulate ? core::StringId::SimulationPassed : core::StringId::BurnSucceeded);
+        std::string details = successDetails();
+        if (moveTo(BurnState::Success, { BurnState::Burning },
+                [this, headline, details] { m_events.succeeded(headline, details); })) {
             m_recorderIdle.set();
-            m_events.succeeded(core::langString(m_settings.simulate ? core::StringId::SimulationPassed : core::StringId::BurnSucceeded), successDetails());
+            deliverReports();
         }
         return;
     }
@@ -262,46 +299,56 @@ std::string BurnJob::successDetails() const
 
 // Failing and cancelling hold the thread lock while they move to their end state and start the
 // eject thread, so that wait(), which takes the same lock once the job has ended, always finds
-// and joins the eject thread.
+// and joins the eject thread. Their reports go out after the lock is released: a handler may
+// call back into the job (cancel from inside the failure report).
 void BurnJob::fail(std::string const& text)
 {
-    std::lock_guard threads(m_threadsMutex);
-    auto before = moveTo(BurnState::Error, { BurnState::Scanning, BurnState::Burning });
-    if (!before)
-        return;
-    m_cancel.set();
-    m_events.logLine(text, true);
-    m_events.failed(text);
-    m_queue.clear();
-    if (*before == BurnState::Burning)
-        startEjecting();
+    {
+        std::lock_guard threads(m_threadsMutex);
+        auto before = moveTo(BurnState::Error, { BurnState::Scanning, BurnState::Burning }, [this, text] {
+            m_events.logLine(text, true);
+            m_events.failed(text);
+        });
+        if (!before)
+            return;
+        m_cancel.set();
+        m_queue.clear();
+        if (*before == BurnState::Burning)
+            startEjecting();
+    }
+    deliverReports();
 }
 
 void BurnJob::cancel()
 {
-    std::lock_guard threads(m_threadsMutex);
-    auto before = moveTo(BurnState::Cancelled, { BurnState::Scanning, BurnState::Burning });
-    if (!before)
-        return;
-    m_cancel.set();
-    m_queue.clear();
-    if (*before == BurnState::Burning)
-        startEjecting();
+    {
+        std::lock_guard threads(m_threadsMutex);
+        auto before = moveTo(BurnState::Cancelled, { BurnState::Scanning, BurnState::Burning });
+        if (!before)
+            return;
+        m_cancel.set();
+        m_queue.clear();
+        if (*before == BurnState::Burning)
+            startEjecting();
+    }
+    deliverReports();
 }
 
 void BurnJob::startEjecting()
 {
-    if (!m_eject.joinable())
-        m_eject = std::thread([this] { ejectThread(); });
+    if (!m_eject.started())
+        m_eject.start([this](core::Event const& stop) { ejectThread(stop); });
 }
 
-void BurnJob::ejectThread()
+void BurnJob::ejectThread(core::Event const& stop)
 {
     // The burn thread must be done with the recorder before the tray moves.
-    m_burnDone.wait();
+    m_burn.finished().wait();
     m_recorderIdle.reset();
-    for (int attempt = 0; attempt < 30 && !m_driver.moveTray(Tray::Eject).ok(); ++attempt)
-        std::this_thread::sleep_for(kEjectRetry);
+    for (int attempt = 0; attempt < kEjectAttempts && !m_driver.moveTray(Tray::Eject).ok(); ++attempt) {
+        if (stop.waitFor(kEjectRetry))
+            break;
+    }
     m_recorderIdle.set();
 }
 
@@ -310,25 +357,16 @@ BurnState BurnJob::wait()
     {
         std::unique_lock lock(m_mutex);
         m_ended.wait(lock, [&] {
-            return m_state == BurnState::Parameters || m_state == BurnState::Error || m_state == BurnState::Success
+            bool ended = m_state == BurnState::Parameters || m_state == BurnState::Error || m_state == BurnState::Success
                 || m_state == BurnState::Cancelled;
+            return ended && m_reports.empty() && !m_delivering;
         });
     }
-    // The scan thread may still be starting the writing threads; once it is done, no thread is
-    // started any more (the job has ended).
-    if (m_scan.joinable())
-        m_scan.join();
-    std::thread feed, burn, eject;
-    {
-        std::lock_guard threads(m_threadsMutex);
-        feed = std::move(m_feed);
-        burn = std::move(m_burn);
-        eject = std::move(m_eject);
-    }
-    for (std::thread* thread : { &feed, &burn, &eject }) {
-        if (thread->joinable())
-            thread->join();
-    }
+    // Once the job has ended no thread is started any more; a failure or cancel that is still
+    // starting the eject thread holds this lock until it has.
+    { std::lock_guard threads(m_threadsMutex); }
+    for (core::Worker* worker : { &m_scan, &m_feed, &m_burn, &m_eject })
+        worker->join();
     return state();
 }
 

@@ -6,14 +6,15 @@
 #include "burn/job/BurnTrack.h"
 #include "burn/job/DiscCheck.h"
 #include "core/sync/Event.h"
+#include "core/sync/Worker.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace zd::burn {
@@ -21,8 +22,8 @@ namespace zd::burn {
 // One burn of a layout: the checks before writing, then up to four threads: the scan thread
 // (normalization), the feed thread (every track to one-second blocks of CD audio), the burn
 // thread (the driver writes them) and, after an error or a cancel while writing, the eject
-// thread. Reports go to `events` from those threads; questions go to the caller's
-// BurnQuestions during checkDisc only.
+// thread. Reports go to `events` from those threads, never while the job holds a lock; questions
+// go to the caller's BurnQuestions during checkDisc only.
 class BurnJob {
 public:
     BurnJob(RecorderDriver& driver, std::vector<BurnTrack> tracks, BurnSettings settings, BurnJobEvents& events);
@@ -39,7 +40,8 @@ public:
     void start();
     // Cancel from any state: stops every thread, empties the queue and, while writing, ejects.
     void cancel();
-    // Waits until the job has ended (Success, Error or Cancelled) and every thread is done.
+    // Waits until the job has ended (Success, Error or Cancelled), its end has been reported and
+    // every thread is done. Destroying the job cancels it and ends the eject retries.
     BurnState wait();
 
     BurnState state() const;
@@ -52,9 +54,15 @@ public:
 private:
     class FeedReports;
 
-    // Moves to `to` when the job is in one of `from`; the state before, or nothing.
-    std::optional<BurnState> moveTo(BurnState to, std::initializer_list<BurnState> from);
+    // Moves to `to` when the job is in one of `from` and queues the state report, then
+    // `alsoReport`; the state before, or nothing. deliverReports() sends them.
+    std::optional<BurnState> moveTo(BurnState to, std::initializer_list<BurnState> from, std::function<void()> alsoReport = {});
     bool terminal() const;
+    // The state and end reports leave in the order the job decided them but never while it holds a
+    // lock: they are queued under m_mutex, and the thread that finds nobody delivering delivers
+    // the queue, including what other threads add meanwhile. The caller holds no lock.
+    void deliverReports();
+    void report(std::function<void()> what);
     // Starts the eject thread; the caller holds the thread lock.
     void startEjecting();
     void fail(std::string const& text);
@@ -66,7 +74,7 @@ private:
     void startWriting();
     void feedThread();
     void burnThread();
-    void ejectThread();
+    void ejectThread(core::Event const& stop);
     BurnPlan makePlan() const;
     std::string successDetails() const;
 
@@ -79,19 +87,21 @@ private:
     audio::PcmQueue m_queue;
     core::Event m_cancel;
     core::Event m_recorderIdle { core::Event::Initially::Set };
-    core::Event m_burnDone;
     std::unique_ptr<FeedReports> m_feedReports;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_ended;
     BurnState m_state { BurnState::Parameters };
+    std::deque<std::function<void()>> m_reports;
+    bool m_delivering { false };
     std::chrono::steady_clock::time_point m_started;
 
-    std::thread m_scan;
-    std::thread m_feed;
-    std::thread m_burn;
-    std::thread m_eject;
     std::mutex m_threadsMutex;
+    // Last: their threads end before the members they use go.
+    core::Worker m_scan;
+    core::Worker m_feed;
+    core::Worker m_burn;
+    core::Worker m_eject;
 };
 
 }

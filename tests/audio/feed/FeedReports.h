@@ -20,7 +20,7 @@ struct FeedReports : audio::FeedEvents {
 inline std::vector<std::unique_ptr<audio::PcmBlock>> drainQueue(audio::PcmQueue& queue)
 {
     std::vector<std::unique_ptr<audio::PcmBlock>> blocks;
-    while (auto block = queue.pop(std::chrono::milliseconds(0)))
+    while (auto block = queue.tryPop())
         blocks.push_back(std::move(block));
     return blocks;
 }

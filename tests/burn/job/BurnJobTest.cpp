@@ -4,7 +4,9 @@
 #include "support/WavFile.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <deque>
 #include <functional>
 #include <map>
@@ -68,6 +70,10 @@ public:
     Status moveTray(burn::Tray tray) override
     {
         calls.push_back(tray == burn::Tray::Eject ? "eject" : "load");
+        ++ejectAttempts;
+        ejectTried.set();
+        if (!ejectWorks)
+            return Error { ErrorKind::Device, "the tray does not move", -1 };
         return {};
     }
     Result<burn::DiscInformation> readDiscInformation() override
@@ -91,6 +97,9 @@ public:
     int nextLba { 0 };
     bool outOfOrder { false };
     std::chrono::milliseconds writeDelay { 0 };
+    bool ejectWorks { true };
+    std::atomic<int> ejectAttempts { 0 };
+    core::Event ejectTried;
     std::string prepareError;
     bool cancelAtStart { false }; // startDisc reports a cancel the job did not ask for
     std::function<void()> onPrepare;
@@ -108,6 +117,7 @@ struct Recorder final : burn::BurnJobEvents, burn::BurnQuestions {
     bool retryAnswer { true };
     bool overBurnAnswer { false };
     int asked { 0 };
+    std::function<void()> onFailed;
 
     void stateChanged(burn::BurnState state) override
     {
@@ -116,8 +126,12 @@ struct Recorder final : burn::BurnJobEvents, burn::BurnQuestions {
     }
     void failed(std::string const& text) override
     {
-        std::lock_guard lock(mutex);
-        failures.push_back(text);
+        {
+            std::lock_guard lock(mutex);
+            failures.push_back(text);
+        }
+        if (onFailed)
+            onFailed();
     }
     void succeeded(std::string const& text, std::string const&) override { headline = text; }
     void logLine(std::string const& text, bool) override
@@ -298,6 +312,49 @@ TEST(BurnJob, CancelWhileWritingOrScanning)
         EXPECT_TRUE(std::find(driver.calls.begin(), driver.calls.end(), "eject") == driver.calls.end())
             << "nothing was written, nothing to eject";
     }
+}
+
+// The failure report goes out with no lock of the job held: a handler that cancels from inside
+// it (a dialog closing on the error) returns, and the job still ends as failed and ejects.
+TEST(BurnJob, AHandlerMayCancelFromInsideTheFailureReport)
+{
+    test::TempDir dir;
+    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 5, 2)));
+    FakeDriver driver;
+    driver.failAtWrite = 3;
+    Recorder events;
+    burn::BurnJob job(driver, { wavTrack(path, 5 * 75) }, plainSettings(), events);
+    bool cancelReturned = false;
+    events.onFailed = [&] {
+        job.cancel();
+        cancelReturned = true;
+    };
+    job.start();
+    EXPECT_EQ(job.wait(), burn::BurnState::Error);
+    EXPECT_TRUE(cancelReturned);
+    EXPECT_EQ(events.failures.size(), 1u);
+    EXPECT_EQ(events.states.back(), burn::BurnState::Error) << "the cancel after the end changes nothing";
+    EXPECT_EQ(driver.calls.back(), "eject");
+}
+
+// A tray that does not open is tried once a second for 30 seconds; the job's destruction (the
+// dialog closing, the program exiting) ends those retries at once instead of after the 30 s.
+TEST(BurnJob, DestroyingTheJobEndsTheEjectRetriesAtOnce)
+{
+    test::TempDir dir;
+    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 5, 2)));
+    FakeDriver driver;
+    driver.failAtWrite = 2;
+    driver.ejectWorks = false;
+    Recorder events;
+    auto job = std::make_unique<burn::BurnJob>(driver, std::vector<burn::BurnTrack> { wavTrack(path, 5 * 75) }, plainSettings(), events);
+    job->start();
+    ASSERT_TRUE(driver.ejectTried.waitFor(20s));
+    EXPECT_FALSE(job->recorderIdle().isSet()) << "the eject thread retries";
+    auto destroying = std::chrono::steady_clock::now();
+    job.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - destroying, 10s);
+    EXPECT_LE(driver.ejectAttempts, 5);
 }
 
 TEST(BurnJob, DiscChecks)
