@@ -152,11 +152,10 @@ Result<ExtractionPlan> ImportState::prepareExtraction()
     return plan;
 }
 
-void ImportState::close(std::chrono::milliseconds step)
+void ImportState::close()
 {
     m_cancel.set();
-    while (!m_workerFinished.waitFor(step)) {
-    }
+    m_workerFinished.wait();
 }
 
 }

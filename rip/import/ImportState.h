@@ -8,7 +8,6 @@
 #include "rip/import/ImportTracks.h"
 #include "disc/toc/DiscToc.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,8 +89,9 @@ public:
     // The cancel event of a CDDB exchange and the event its worker sets when it has ended.
     core::Event& cancelEvent() { return m_cancel; }
     core::Event& workerFinished() { return m_workerFinished; }
-    // Closing: signals cancel and waits, in steps of `step`, until the worker has ended.
-    void close(std::chrono::milliseconds step = std::chrono::milliseconds(500));
+    // Closing: signals cancel and waits until the worker has ended (a cancelled exchange ends at
+    // once).
+    void close();
 
 private:
     void clearDisc(std::string problem);

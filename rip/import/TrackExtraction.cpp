@@ -102,39 +102,30 @@ TrackExtraction::TrackExtraction(std::vector<ImportJob> jobs, scsi::Transport& t
 {
 }
 
-TrackExtraction::~TrackExtraction()
-{
-    if (m_thread.joinable()) {
-        m_cancel.set();
-        m_thread.join();
-    }
-}
-
 void TrackExtraction::start()
 {
-    if (m_thread.joinable())
-        return;
-    m_finished.reset();
-    m_thread = std::thread([this] { run(); });
+    if (!m_worker.started())
+        m_worker.start([this](core::Event const& stop) { extractAndReport(stop); });
 }
 
-ExtractionResult const& TrackExtraction::run()
+ExtractionResult const& TrackExtraction::run() { return extractAndReport(m_worker.stopEvent()); }
+
+ExtractionResult const& TrackExtraction::extractAndReport(core::Event const& cancel)
 {
-    m_result = extract();
+    m_result = extract(cancel);
     if (m_result.outcome != ExtractionOutcome::Cancelled)
         m_events.finished(m_result);
-    m_finished.set();
     return m_result;
 }
 
-ExtractionResult TrackExtraction::extract()
+ExtractionResult TrackExtraction::extract(core::Event const& cancel)
 {
     constexpr std::size_t bufferBytes = static_cast<std::size_t>(kSectorsPerRead) * scsi::kAudioSectorBytes;
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferBytes]);
     if (!buffer)
         return failure(core::langString(core::StringId::MemoryAllocFailed));
 
-    Run run { m_transport, m_events, m_cancel, buffer.get(), Clock::now() };
+    Run run { m_transport, m_events, cancel, buffer.get(), Clock::now() };
     for (auto const& job : m_jobs)
         run.totalSectors += std::max(0, job.endSector - job.startSector);
 

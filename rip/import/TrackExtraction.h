@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/sync/Event.h"
+#include "core/sync/Worker.h"
 #include "rip/import/ExtractionProgress.h"
 #include "rip/import/FreeSpace.h"
 #include "rip/import/ImportJob.h"
@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zd::scsi {
@@ -60,17 +59,16 @@ class TrackExtraction {
 public:
     TrackExtraction(std::vector<ImportJob> jobs, scsi::Transport& transport, ExtractionSettings settings,
         ExtractionEvents& events, FreeSpaceProbe const& freeSpace);
-    // Cancels a running worker and waits for it.
-    ~TrackExtraction();
     TrackExtraction(TrackExtraction const&) = delete;
     TrackExtraction& operator=(TrackExtraction const&) = delete;
 
-    // Starts the worker thread.
+    // Starts the worker thread; destroying the job cancels a running worker and waits for it.
     void start();
-    // Asks the worker to stop before its next read.
-    void cancel() { m_cancel.set(); }
-    // True once the worker has ended, however it ended.
-    bool waitFinished(std::chrono::milliseconds timeout) const { return m_finished.waitFor(timeout); }
+    // Asks the worker (or run()) to stop before its next read.
+    void cancel() { m_worker.requestStop(); }
+    // True once the worker has ended, however it ended (and before it starts); returns as soon
+    // as it has.
+    bool waitFinished(std::chrono::milliseconds timeout) const { return m_worker.finished().waitFor(timeout); }
     // The result; valid once the worker has ended.
     ExtractionResult const& result() const { return m_result; }
 
@@ -78,17 +76,17 @@ public:
     ExtractionResult const& run();
 
 private:
-    ExtractionResult extract();
+    ExtractionResult const& extractAndReport(core::Event const& cancel);
+    ExtractionResult extract(core::Event const& cancel);
 
     std::vector<ImportJob> m_jobs;
     scsi::Transport& m_transport;
     ExtractionSettings m_settings;
     ExtractionEvents& m_events;
     FreeSpaceProbe const& m_freeSpace;
-    core::Event m_cancel;
-    core::Event m_finished;
     ExtractionResult m_result;
-    std::thread m_thread;
+    // Last: its thread ends before the members it uses go.
+    core::Worker m_worker;
 };
 
 // Ten sectors of CD audio: the most one read asks for.

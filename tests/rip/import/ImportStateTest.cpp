@@ -218,7 +218,7 @@ TEST(ImportState, ClosingCancelsAndWaitsForTheWorker)
         state->cancelEvent().wait();
         state->workerFinished().set();
     });
-    state->close(std::chrono::milliseconds(5));
+    state->close();
     worker.join();
     EXPECT_TRUE(state->cancelEvent().isSet());
 }

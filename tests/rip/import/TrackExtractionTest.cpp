@@ -177,6 +177,35 @@ TEST(TrackExtraction, CancelDuringTheSecondTrackKeepsTheFirstFile)
     expectZeroSizeHeader(rig.folder() / "Track 02.wav", 10 * 2352);
 }
 
+// A cancel from another thread (the dialog's Cancel button) is seen before the next read: the
+// worker, held inside its first progress report, reads nothing more once it goes on, and its
+// finished signal follows at once.
+TEST(TrackExtraction, CancelFromAnotherThreadStopsBeforeTheNextRead)
+{
+    Rig rig({ { 300 } }, {});
+    auto plan = rig.state->prepareExtraction();
+    ASSERT_TRUE(plan.ok());
+    rip::ExtractionSettings settings { rig.tempDir().string(), "_", 0x3a2f10 };
+    FixedFreeSpace space;
+    rip::TrackExtraction job(plan->jobs, rig.state->transport(), settings, rig.events, space);
+    core::Event reported;
+    core::Event proceed;
+    rig.events.onProgress = [&] {
+        reported.set();
+        proceed.wait();
+    };
+    rig.system->forget();
+    job.start();
+    reported.wait();
+    EXPECT_FALSE(job.waitFinished(std::chrono::milliseconds(0)));
+    job.cancel();
+    proceed.set();
+    ASSERT_TRUE(job.waitFinished(std::chrono::seconds(20)));
+    EXPECT_EQ(job.result().outcome, rip::ExtractionOutcome::Cancelled);
+    EXPECT_EQ(rig.events.progressed.size(), 1u);
+    EXPECT_EQ(test::audioReads(*rig.system), (std::vector<SectorRange> { { 0, 10 }, { 0, 10 } })) << "the warm-up and one read";
+}
+
 TEST(TrackExtraction, FailuresEndWithTheirMessageAndLeaveNoFileLooksComplete)
 {
     Rig midway({ { 30 }, { 30 } }, {});
