@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -20,23 +22,59 @@ using Clock = std::chrono::steady_clock;
 
 enum class Wait { Ready, Cancelled, TimedOut, Failed };
 
-// Waits until `fd` is ready for `events`, looking at the cancel event every `cancelPoll`, for at
-// most `idleTimeout`.
-Wait waitForSocket(int fd, short events, core::Event const& cancel, CddbNetLimits const& limits)
+// Makes a poll() return when the cancel event is set: the event's waker makes an eventfd
+// readable, and every socket wait polls it beside the socket.
+class CancelWake {
+public:
+    explicit CancelWake(core::Event const& cancel)
+        : m_cancel(cancel)
+        , m_fd { ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) }
+        , m_waker(cancel, [this] { signal(); })
+    {
+    }
+    core::Event const& cancel() const { return m_cancel; }
+    int fd() const { return m_fd.fd; }
+
+private:
+    struct OwnedFd {
+        int fd;
+        ~OwnedFd()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    void signal()
+    {
+        std::uint64_t one = 1;
+        if (m_fd.fd >= 0)
+            (void)!::write(m_fd.fd, &one, sizeof one);
+    }
+
+    core::Event const& m_cancel;
+    OwnedFd m_fd;
+    core::Event::Waker m_waker; // last: unregistered before the descriptor closes
+};
+
+// Waits until `fd` is ready for `events`, for at most `idleTimeout`; a cancel ends the wait at
+// once.
+Wait waitForSocket(int fd, short events, CancelWake const& wake, CddbNetLimits const& limits)
 {
+    if (wake.fd() < 0)
+        return Wait::Failed;
     auto deadline = Clock::now() + limits.idleTimeout;
     for (;;) {
-        if (cancel.isSet())
+        if (wake.cancel().isSet())
             return Wait::Cancelled;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return Wait::TimedOut;
-        pollfd entry { fd, events, 0 };
-        int ready = ::poll(&entry, 1, static_cast<int>(std::min(left, limits.cancelPoll).count()));
-        if (ready > 0)
-            return Wait::Ready;
+        pollfd entries[2] { { fd, events, 0 }, { wake.fd(), POLLIN, 0 } };
+        int ready = ::poll(entries, 2, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR)
             return Wait::Failed;
+        if (ready > 0 && entries[0].revents != 0 && !wake.cancel().isSet())
+            return Wait::Ready;
     }
 }
 
@@ -52,7 +90,7 @@ struct AddressListDeleter {
 };
 
 // Connects one address without blocking; 0 on success, else the error code.
-int connectAddress(addrinfo const& address, core::Event const& cancel, CddbNetLimits const& limits, int& fd, Wait& wait)
+int connectAddress(addrinfo const& address, CancelWake const& wake, CddbNetLimits const& limits, int& fd, Wait& wait)
 {
     fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (fd < 0)
@@ -61,7 +99,7 @@ int connectAddress(addrinfo const& address, core::Event const& cancel, CddbNetLi
         return 0;
     if (errno != EINPROGRESS)
         return errno;
-    wait = waitForSocket(fd, POLLOUT, cancel, limits);
+    wait = waitForSocket(fd, POLLOUT, wake, limits);
     if (wait != Wait::Ready)
         return wait == Wait::TimedOut ? ETIMEDOUT : errno;
     int error = 0;
@@ -120,11 +158,12 @@ Result<CddbConnection> CddbConnection::open(ConnectTarget const& target, core::E
         return cddbSocketError(resolved == EAI_SYSTEM ? errno : resolved);
     std::unique_ptr<addrinfo, AddressListDeleter> addresses(found);
 
+    CancelWake wake(cancel);
     int lastError = ECONNREFUSED;
     for (addrinfo const* address = addresses.get(); address; address = address->ai_next) {
         int fd = -1;
         Wait wait = Wait::Ready;
-        int error = connectAddress(*address, cancel, limits, fd, wait);
+        int error = connectAddress(*address, wake, limits, fd, wait);
         if (error == 0)
             return CddbConnection(fd, limits);
         if (fd >= 0)
@@ -138,8 +177,9 @@ Result<CddbConnection> CddbConnection::open(ConnectTarget const& target, core::E
 
 Status CddbConnection::sendAll(std::string_view bytes, core::Event const& cancel)
 {
+    CancelWake wake(cancel);
     while (!bytes.empty()) {
-        Wait wait = waitForSocket(m_fd, POLLOUT, cancel, m_limits);
+        Wait wait = waitForSocket(m_fd, POLLOUT, wake, m_limits);
         if (wait != Wait::Ready)
             return waitError(wait);
         // MSG_NOSIGNAL: a server that has gone away gives EPIPE here instead of killing the process.
@@ -158,8 +198,9 @@ Result<std::string> CddbConnection::receiveAll(core::Event const& cancel)
 {
     constexpr std::size_t kStep = 16384;
     std::string reply;
+    CancelWake wake(cancel);
     for (;;) {
-        Wait wait = waitForSocket(m_fd, POLLIN, cancel, m_limits);
+        Wait wait = waitForSocket(m_fd, POLLIN, wake, m_limits);
         if (wait != Wait::Ready)
             return waitError(wait);
         // Read at most one byte past the limit: enough to know that the reply is too large.

@@ -18,13 +18,12 @@ struct CddbNetLimits {
     std::size_t maxReplyBytes { 1024 * 1024 };
     // A connect, send or receive that makes no progress for this long fails with ETIMEDOUT.
     std::chrono::milliseconds idleTimeout { 30000 };
-    // How often a blocked step looks at the cancel event.
-    std::chrono::milliseconds cancelPoll { 100 };
 };
 
-// One TCP connection to a CDDB server or proxy. Every step waits in short slices so that the
-// cancel event ends it within `cancelPoll`. Failures carry SocketError with the system's error
-// code (errno, or the resolver's EAI_ code); a cancel gives a Cancelled error with UserCanceled.
+// One TCP connection to a CDDB server or proxy. Every step that waits for the socket also waits
+// for the cancel event, so a cancel ends it at once. Failures carry SocketError with the system's
+// error code (errno, or the resolver's EAI_ code); a cancel gives a Cancelled error with
+// UserCanceled.
 class CddbConnection {
 public:
     CddbConnection(CddbConnection&& other) noexcept;

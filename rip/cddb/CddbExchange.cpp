@@ -34,29 +34,28 @@ CddbWorker::CddbWorker(CddbEvents& events, core::Event const& cancel, core::Even
 {
 }
 
-CddbWorker::~CddbWorker()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
 void CddbWorker::start(CddbExchange exchange)
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.join();
     m_finished.reset();
-    m_thread = std::thread([this, exchange = std::move(exchange)] { run(exchange); });
+    m_worker.start([this, exchange = std::move(exchange)](core::Event const& stop) {
+        // The import's cancel stops the exchange as the worker's own stop (its destruction) does.
+        core::Event::Waker forward(m_cancel, [this] { m_worker.requestStop(); });
+        if (m_cancel.isSet())
+            m_worker.requestStop();
+        run(exchange, stop);
+        m_finished.set();
+    });
 }
 
-void CddbWorker::run(CddbExchange const& exchange)
+void CddbWorker::run(CddbExchange const& exchange, core::Event const& stop)
 {
-    auto reply = exchangeWithCddb(exchange, m_cancel, m_events, m_limits);
+    auto reply = exchangeWithCddb(exchange, stop, m_events, m_limits);
     if (!reply) {
         if (reply.error().kind == ErrorKind::Cancelled)
             m_events.status(reply.error().text);
         else
             m_events.failed(reply.error().text);
-        m_finished.set();
         return;
     }
     m_events.status(core::langString(core::StringId::ProcessingQueryResult));
@@ -64,7 +63,6 @@ void CddbWorker::run(CddbExchange const& exchange)
         m_events.queryFinished(parseCddbQueryReply(*reply));
     else
         m_events.readFinished(parseCddbReadReply(*reply));
-    m_finished.set();
 }
 
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/base/Error.h"
-#include "core/sync/Event.h"
+#include "core/sync/Worker.h"
 #include "rip/cddb/CddbConnection.h"
 #include "rip/cddb/CddbRecords.h"
 #include "rip/cddb/CddbServer.h"
 
 #include <string>
-#include <thread>
 
 namespace zd::rip {
 
@@ -47,11 +46,11 @@ public:
 
 // Runs one exchange at a time on a thread of its own. The cancel and finished events belong to
 // the import: the worker clears `finished` when it starts and sets it when it has ended, however
-// it ended. A cancel reports status 238 and nothing else.
+// it ended. A cancel reports status 238 and nothing else; it ends a wait for the server at once,
+// and so does destroying the worker.
 class CddbWorker {
 public:
     CddbWorker(CddbEvents& events, core::Event const& cancel, core::Event& finished, CddbNetLimits limits = {});
-    ~CddbWorker();
     CddbWorker(CddbWorker const&) = delete;
     CddbWorker& operator=(CddbWorker const&) = delete;
 
@@ -59,13 +58,14 @@ public:
     void start(CddbExchange exchange);
 
 private:
-    void run(CddbExchange const& exchange);
+    void run(CddbExchange const& exchange, core::Event const& stop);
 
     CddbEvents& m_events;
     core::Event const& m_cancel;
     core::Event& m_finished;
     CddbNetLimits m_limits;
-    std::thread m_thread;
+    // Last: its thread ends before the members it uses go.
+    core::Worker m_worker;
 };
 
 }

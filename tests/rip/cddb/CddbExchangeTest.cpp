@@ -21,9 +21,12 @@ struct StatusLog : rip::CddbStatusSink {
     {
         std::lock_guard lock(mutex);
         texts.push_back(text);
+        if (text == "Receiving query result...")
+            receiving.set();
     }
     std::mutex mutex;
     std::vector<std::string> texts;
+    core::Event receiving;
 };
 
 Result<std::string> exchange(rip::CddbServer const& server, std::string const& command, StatusLog& log, core::Event const& cancel,
@@ -176,20 +179,23 @@ TEST(CddbExchange, CancelBeforeAndDuringTheExchangeEndsItWithString238)
     EXPECT_EQ(before.error().text, "User Canceled.");
     EXPECT_TRUE(unused.requests().empty());
 
+    // A server that accepts and never answers, with the program's own 30 s time-out: the cancel
+    // wakes the wait for the reply at once, far inside that time.
     CddbTestServer hanging({ { "", 0, ServerReply::Ending::Hang } });
     core::Event later;
-    rip::CddbNetLimits patient = quickNetLimits();
-    patient.idleTimeout = std::chrono::minutes(5);
+    std::chrono::steady_clock::time_point cancelled;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log.receiving.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // into the wait for the reply
+        cancelled = std::chrono::steady_clock::now();
         later.set();
     });
-    auto start = std::chrono::steady_clock::now();
-    auto during = exchange(localCddbServer(hanging.port()), "cmd=x", log, later, patient);
+    auto during = exchange(localCddbServer(hanging.port()), "cmd=x", log, later, rip::CddbNetLimits {});
+    auto ended = std::chrono::steady_clock::now();
     canceller.join();
     ASSERT_FALSE(during.ok());
     EXPECT_EQ(during.error().text, "User Canceled.");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(ended - cancelled, std::chrono::seconds(5));
 }
 
 TEST(CddbExchange, ASilentServerTimesOut)

@@ -226,13 +226,34 @@ TEST(CddbWorker, FailuresAndCancelEndTheExchangeAndSetTheFinishedEvent)
     }
     EXPECT_EQ(events.log.back(), "failed Windows socket error (code  = " + std::to_string(ECONNREFUSED) + ").");
 
+    // A server that accepts and never answers, with the program's own 30 s time-out: the
+    // import's cancel ends the exchange far inside that time.
     CddbTestServer hanging({ { "", 0, ServerReply::Ending::Hang } });
-    rip::CddbWorker worker(events, cancel, finished, quickNetLimits());
+    rip::CddbWorker worker(events, cancel, finished);
     worker.start({ localCddbServer(hanging.port()), "cmd=x", rip::CddbMode::Query });
     EXPECT_FALSE(finished.waitFor(std::chrono::milliseconds(100)));
     cancel.set();
     ASSERT_TRUE(finished.waitFor(std::chrono::seconds(5)));
     EXPECT_EQ(events.log.back(), "status User Canceled.");
+}
+
+TEST(CddbWorker, DestroyingTheWorkerEndsAWaitingExchangeAtOnce)
+{
+    CddbTestServer hanging({ { "", 0, ServerReply::Ending::Hang } });
+    RecordingEvents events;
+    core::Event cancel;
+    core::Event finished;
+    std::chrono::steady_clock::time_point destroyed;
+    {
+        rip::CddbWorker worker(events, cancel, finished);
+        worker.start({ localCddbServer(hanging.port()), "cmd=x", rip::CddbMode::Query });
+        EXPECT_FALSE(finished.waitFor(std::chrono::milliseconds(100)));
+        destroyed = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - destroyed, std::chrono::seconds(5)) << "the 30 s time-out is not waited for";
+    EXPECT_TRUE(finished.isSet());
+    EXPECT_EQ(events.log.back(), "status User Canceled.");
+    EXPECT_FALSE(cancel.isSet()) << "the import's cancel is left alone";
 }
 
 }

@@ -151,7 +151,6 @@ rip::CddbNetLimits quickNetLimits()
 {
     rip::CddbNetLimits limits;
     limits.idleTimeout = std::chrono::milliseconds(3000);
-    limits.cancelPoll = std::chrono::milliseconds(10);
     return limits;
 }
 

@@ -61,7 +61,7 @@ int closedPort();
 // The test server as a direct CDDB server: script "/~cddb/cddb.cgi", e-mail "me@example.org".
 rip::CddbServer localCddbServer(int port);
 
-// Limits that keep a failing test short and make cancels quick.
+// Limits that keep a failing test short.
 rip::CddbNetLimits quickNetLimits();
 
 // The request the client sends: request line, the three headers, a blank line, the command.
