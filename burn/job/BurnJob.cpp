@@ -303,27 +303,19 @@ std::string BurnJob::successDetails() const
 // call back into the job (cancel from inside the failure report).
 void BurnJob::fail(std::string const& text)
 {
-    {
-        std::lock_guard threads(m_threadsMutex);
-        auto before = moveTo(BurnState::Error, { BurnState::Scanning, BurnState::Burning }, [this, text] {
-            m_events.logLine(text, true);
-            m_events.failed(text);
-        });
-        if (!before)
-            return;
-        m_cancel.set();
-        m_queue.clear();
-        if (*before == BurnState::Burning)
-            startEjecting();
-    }
-    deliverReports();
+    end(BurnState::Error, [this, text] {
+        m_events.logLine(text, true);
+        m_events.failed(text);
+    });
 }
 
-void BurnJob::cancel()
+void BurnJob::cancel() { end(BurnState::Cancelled, {}); }
+
+void BurnJob::end(BurnState to, std::function<void()> alsoReport)
 {
     {
         std::lock_guard threads(m_threadsMutex);
-        auto before = moveTo(BurnState::Cancelled, { BurnState::Scanning, BurnState::Burning });
+        auto before = moveTo(to, { BurnState::Scanning, BurnState::Burning }, std::move(alsoReport));
         if (!before)
             return;
         m_cancel.set();

@@ -66,6 +66,9 @@ private:
     // Starts the eject thread; the caller holds the thread lock.
     void startEjecting();
     void fail(std::string const& text);
+    // Ends a running job in state Error or Cancelled: stops every thread, empties the queue and,
+    // while writing, ejects.
+    void end(BurnState to, std::function<void()> alsoReport);
     // A driver step ended in `error`: nothing more while the job is being cancelled, else the job
     // fails with the driver's text, or with the stage's message when the driver has none (a
     // cancel, or a failure that only logged the drive's sense line).

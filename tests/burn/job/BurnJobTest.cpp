@@ -164,6 +164,20 @@ burn::BurnSettings plainSettings()
     return settings;
 }
 
+// A job of one five-second track whose n-th write to the recorder fails.
+struct FailingWrite {
+    test::TempDir dir;
+    std::filesystem::path path { dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 5, 2))) };
+    FakeDriver driver;
+    Recorder events;
+
+    explicit FailingWrite(int failAtWrite) { driver.failAtWrite = failAtWrite; }
+    std::unique_ptr<burn::BurnJob> makeJob()
+    {
+        return std::make_unique<burn::BurnJob>(driver, std::vector<burn::BurnTrack> { wavTrack(path, 5 * 75) }, plainSettings(), events);
+    }
+};
+
 }
 
 TEST(BurnJob, WritesEveryFrameOfEveryTrack)
@@ -215,18 +229,14 @@ TEST(BurnJob, NormalizationScalesAndRecordsThePeaks)
 
 TEST(BurnJob, FailedWriteStopsEverythingAndEjects)
 {
-    test::TempDir dir;
-    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 5, 2)));
-    FakeDriver driver;
-    driver.failAtWrite = 7;
-    Recorder events;
-    burn::BurnJob job(driver, { wavTrack(path, 5 * 75) }, plainSettings(), events);
-    job.start();
-    EXPECT_EQ(job.wait(), burn::BurnState::Error);
-    ASSERT_EQ(events.failures.size(), 1u);
-    EXPECT_EQ(events.failures[0], "Error while writing data to CDR. Please select a slower writing speed to retry.");
-    EXPECT_EQ(driver.calls.back(), "eject");
-    EXPECT_TRUE(job.recorderIdle().isSet());
+    FailingWrite f(7);
+    auto job = f.makeJob();
+    job->start();
+    EXPECT_EQ(job->wait(), burn::BurnState::Error);
+    ASSERT_EQ(f.events.failures.size(), 1u);
+    EXPECT_EQ(f.events.failures[0], "Error while writing data to CDR. Please select a slower writing speed to retry.");
+    EXPECT_EQ(f.driver.calls.back(), "eject");
+    EXPECT_TRUE(job->recorderIdle().isSet());
 }
 
 TEST(BurnJob, PrepareFailureShowsTheDriverText)
@@ -318,43 +328,35 @@ TEST(BurnJob, CancelWhileWritingOrScanning)
 // it (a dialog closing on the error) returns, and the job still ends as failed and ejects.
 TEST(BurnJob, AHandlerMayCancelFromInsideTheFailureReport)
 {
-    test::TempDir dir;
-    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 5, 2)));
-    FakeDriver driver;
-    driver.failAtWrite = 3;
-    Recorder events;
-    burn::BurnJob job(driver, { wavTrack(path, 5 * 75) }, plainSettings(), events);
+    FailingWrite f(3);
+    auto job = f.makeJob();
     bool cancelReturned = false;
-    events.onFailed = [&] {
-        job.cancel();
+    f.events.onFailed = [&] {
+        job->cancel();
         cancelReturned = true;
     };
-    job.start();
-    EXPECT_EQ(job.wait(), burn::BurnState::Error);
+    job->start();
+    EXPECT_EQ(job->wait(), burn::BurnState::Error);
     EXPECT_TRUE(cancelReturned);
-    EXPECT_EQ(events.failures.size(), 1u);
-    EXPECT_EQ(events.states.back(), burn::BurnState::Error) << "the cancel after the end changes nothing";
-    EXPECT_EQ(driver.calls.back(), "eject");
+    EXPECT_EQ(f.events.failures.size(), 1u);
+    EXPECT_EQ(f.events.states.back(), burn::BurnState::Error) << "the cancel after the end changes nothing";
+    EXPECT_EQ(f.driver.calls.back(), "eject");
 }
 
 // A tray that does not open is tried once a second for 30 seconds; the job's destruction (the
 // dialog closing, the program exiting) ends those retries at once instead of after the 30 s.
 TEST(BurnJob, DestroyingTheJobEndsTheEjectRetriesAtOnce)
 {
-    test::TempDir dir;
-    auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 5, 2)));
-    FakeDriver driver;
-    driver.failAtWrite = 2;
-    driver.ejectWorks = false;
-    Recorder events;
-    auto job = std::make_unique<burn::BurnJob>(driver, std::vector<burn::BurnTrack> { wavTrack(path, 5 * 75) }, plainSettings(), events);
+    FailingWrite f(2);
+    f.driver.ejectWorks = false;
+    auto job = f.makeJob();
     job->start();
-    ASSERT_TRUE(driver.ejectTried.waitFor(20s));
+    ASSERT_TRUE(f.driver.ejectTried.waitFor(20s));
     EXPECT_FALSE(job->recorderIdle().isSet()) << "the eject thread retries";
     auto destroying = std::chrono::steady_clock::now();
     job.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - destroying, 10s);
-    EXPECT_LE(driver.ejectAttempts, 5);
+    EXPECT_LE(f.driver.ejectAttempts, 5);
 }
 
 TEST(BurnJob, DiscChecks)
