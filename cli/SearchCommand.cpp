@@ -68,6 +68,9 @@ int runSearch(Args& args)
     std::error_code error;
     if (!std::filesystem::is_directory(folders[0], error))
         return fail(core::langString(core::StringId::SpecifySearchFolder) + " (" + folders[0] + " is not a folder)", 2);
+    // The text is matched against whole paths and the paths are printed, as layout and decode
+    // print them: a relative folder is taken from the current one.
+    std::string const folder = std::filesystem::absolute(folders[0], error).lexically_normal().string();
 
     core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
     audio::AudioProbe probe(startup.settings.mp3DecoderWatchDog);
@@ -76,11 +79,11 @@ int runSearch(Args& args)
         std::cout << "[";
     if (listOnly) {
         core::FolderListing listing(probe, printer);
-        listing.start(folders[0]);
+        listing.start(folder);
         listing.wait();
     } else {
         core::FolderSearch search(probe, printer);
-        search.start({ folders[0], core::text::cutUtf8(text, 255), which });
+        search.start({ folder, core::text::cutUtf8(text, 255), which });
         search.wait();
     }
     if (asJson)

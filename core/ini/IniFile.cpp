@@ -28,8 +28,7 @@ std::string_view untilNul(std::string_view text)
 IniFile IniFile::parse(std::string_view text)
 {
     IniFile file;
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
+    text = text::skipByteOrderMark(text);
 
     std::size_t start = 0;
     while (start < text.size()) {

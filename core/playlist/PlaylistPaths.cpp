@@ -10,10 +10,10 @@ std::filesystem::path resolvePlaylistPath(std::filesystem::path const& playlist,
 {
     std::string value(line);
     std::replace(value.begin(), value.end(), '\\', '/');
+    // Only a path that starts with "/" is absolute here. A line with a drive letter ("E:\\x.wav")
+    // names nothing on this system; it resolves against the playlist's folder like any relative
+    // line, so it fails the same way whatever the current folder is.
     if (value.starts_with('/'))
-        return value;
-    bool driveLetter = value.size() >= 3 && value[1] == ':' && value[2] == '/';
-    if (driveLetter)
         return value;
     return playlist.parent_path() / value;
 }

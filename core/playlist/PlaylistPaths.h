@@ -8,8 +8,8 @@ namespace zd::core {
 
 // Turns one playlist line or PLS "File" value into a file path. Backslashes become "/"; a path
 // that starts with "/" (or "\") is absolute; anything else, ".." lines included, is relative to
-// the playlist's folder. A Windows drive path ("E:\x.mp3") has no meaning here and is kept as
-// written (with "/"), so the add worker reports it as a file it cannot open.
+// the playlist's folder. A Windows drive path ("E:\x.mp3") has no meaning here and is resolved
+// like any relative line, so the add worker reports the same missing file from any folder.
 std::filesystem::path resolvePlaylistPath(std::filesystem::path const& playlist, std::string_view line);
 
 enum class PlaylistFormat { None, M3u, Pls };

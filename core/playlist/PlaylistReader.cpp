@@ -34,6 +34,8 @@ bool isStreamAddress(std::string_view value)
 std::vector<std::filesystem::path> parseM3u(std::filesystem::path const& playlist, std::string_view text)
 {
     std::vector<std::filesystem::path> paths;
+    // Editors on other systems often start a UTF-8 playlist with a byte order mark.
+    text = text::skipByteOrderMark(text);
     forEachLine(text, [&](std::string_view line) {
         line = text::trim(line);
         if (line.empty() || line.front() == '#')
@@ -50,6 +52,7 @@ std::vector<std::filesystem::path> parseM3u(std::filesystem::path const& playlis
 std::vector<std::filesystem::path> parsePls(std::filesystem::path const& playlist, std::string_view text)
 {
     std::vector<std::filesystem::path> paths;
+    text = text::skipByteOrderMark(text);
     forEachLine(text, [&](std::string_view line) {
         line = text::trim(line);
         if (line.empty() || line.front() == '[')

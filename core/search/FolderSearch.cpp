@@ -58,9 +58,9 @@ std::vector<DirectoryEntry> readFolder(std::filesystem::path const& folder, Even
     return entries;
 }
 
-bool contains(std::string const& haystack, std::string const& lowerNeedle)
+bool contains(std::string const& haystack, std::string const& foldedNeedle)
 {
-    return text::toLower(haystack).find(lowerNeedle) != std::string::npos;
+    return text::foldCase(haystack).find(foldedNeedle) != std::string::npos;
 }
 
 }
@@ -69,7 +69,7 @@ bool matchesSearch(SearchRequest const& request, std::filesystem::path const& pa
 {
     if (request.text.empty())
         return true;
-    std::string needle = text::toLower(request.text);
+    std::string needle = text::foldCase(request.text);
     switch (request.field) {
     case SearchField::None:
         return false;

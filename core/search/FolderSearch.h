@@ -20,7 +20,7 @@ struct SearchRequest {
 // Files of this size or smaller are never found by a search (they are rarely songs).
 inline constexpr std::uint64_t kSearchMinimumBytes = 64000;
 
-// The match rule: the lower-cased text occurs in the lower-cased path, title, artist or album
+// The match rule: the case-folded text (any script) occurs in the case-folded path, title, artist or album
 // (All), in the artist (Artist) or in the title (Title). Tags are read only when needed.
 bool matchesSearch(SearchRequest const& request, std::filesystem::path const& path, SearchCatalog& catalog);
 

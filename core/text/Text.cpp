@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <climits>
+#include <clocale>
 #include <cstdio>
+#include <cwctype>
+#include <locale.h>
 #include <vector>
 
 namespace zd::core::text {
@@ -23,6 +26,99 @@ std::string toLower(std::string_view text)
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower;
+}
+
+namespace {
+
+// The C library's Unicode character tables, independent of the process locale; null when the
+// C library has no UTF-8 locale at all (then only ASCII letters are folded).
+locale_t unicodeLocale()
+{
+    static locale_t const locale = [] {
+        locale_t found = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (!found)
+            found = ::newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+        return found;
+    }();
+    return locale;
+}
+
+// Decodes the UTF-8 sequence at `text[i]`; its length is 0 when the bytes are not a valid,
+// shortest-form sequence.
+char32_t decodeUtf8(std::string_view text, std::size_t i, std::size_t& length)
+{
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    length = 0;
+    int count = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (count == 0 || i + static_cast<std::size_t>(count) > text.size())
+        return 0;
+    char32_t code = count == 1 ? lead : lead & (0x7F >> count);
+    for (int k = 1; k < count; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (byte(i + k) & 0x3F);
+    }
+    bool overlong = (count == 3 && code < 0x800) || (count == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    length = static_cast<std::size_t>(count);
+    return code;
+}
+
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}
+
+std::string foldCase(std::string_view utf8)
+{
+    std::string folded;
+    folded.reserve(utf8.size());
+    locale_t const locale = unicodeLocale();
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            folded += static_cast<char>(lead >= 'A' && lead <= 'Z' ? lead + ('a' - 'A') : lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t code = decodeUtf8(utf8, i, length);
+        if (length == 0) {
+            folded += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        char32_t lower = locale ? static_cast<char32_t>(::towlower_l(static_cast<wint_t>(code), locale)) : code;
+        appendUtf8(folded, lower);
+        i += length;
+    }
+    return folded;
+}
+
+std::string_view skipByteOrderMark(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    return text;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)

@@ -10,6 +10,12 @@ namespace zd::core::text {
 
 std::string_view trim(std::string_view text);
 std::string toLower(std::string_view text);
+// Lower-cases every character of UTF-8 text by the Unicode simple case mapping ("Über" and
+// "ÜBER" both give "über"), so texts can be compared without regard to case in any script.
+// Bytes that are not valid UTF-8 are kept as they are.
+std::string foldCase(std::string_view utf8);
+// The text without a leading UTF-8 byte order mark.
+std::string_view skipByteOrderMark(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 

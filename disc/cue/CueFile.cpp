@@ -75,8 +75,7 @@ std::optional<int> parseNumber(std::string_view text, int low, int high)
 
 Result<CueFile> parseCueFile(std::string_view text)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
+    text = core::text::skipByteOrderMark(text);
     CueFile cue;
     int lineNumber = 0;
     auto fail = [&](std::string what) {

@@ -52,13 +52,17 @@ TEST(CliSearch, FindsMp3FilesAboveTheSizeLimit)
     TempDir dir;
     dir.write("music/a/big.mp3", std::string(70000, '\0'));
     dir.write("music/small.MP3", std::string(100, '\0'));
+    // A folder named relative to the current one gives whole paths, as layout and decode print
+    // them, and the text is matched against the whole path.
     auto search = cli(dir, "search music");
     EXPECT_EQ(search.exitStatus, 0);
-    EXPECT_NE(search.output.find("~00:05  big  (music/a/big.mp3)"), std::string::npos) << search.output;
+    EXPECT_NE(search.output.find("~00:05  big  (" + (dir / "music/a/big.mp3").string() + ")"), std::string::npos) << search.output;
     EXPECT_EQ(search.output.find("small"), std::string::npos);
+    auto byPath = cli(dir, "search music --text " + shellQuote(dir.path().filename().string() + "/MUSIC/A/BIG"));
+    EXPECT_NE(byPath.output.find("big  ("), std::string::npos) << byPath.output;
 
     auto listing = cli(dir, "search music --list");
-    EXPECT_NE(listing.output.find("small  (music/small.MP3)"), std::string::npos) << listing.output;
+    EXPECT_NE(listing.output.find("small  (" + (dir / "music/small.MP3").string() + ")"), std::string::npos) << listing.output;
 
     auto nothing = cli(dir, "search music --text nomatch");
     EXPECT_NE(nothing.output.find("No mp3 file has been found."), std::string::npos);

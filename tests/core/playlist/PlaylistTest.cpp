@@ -54,7 +54,8 @@ TEST(Playlist, PathResolution)
         { "../b.mp3", "/home/u/lists/../b.mp3" },
         { "\\m\\c.mp3", "/m/c.mp3" },
         { "/m/c.mp3", "/m/c.mp3" },
-        { "E:\\x.mp3", "E:/x.mp3" },
+        { "E:\\x.mp3", "/home/u/lists/E:/x.mp3" }, // a drive letter means nothing here: relative
+        { "E:/x.mp3", "/home/u/lists/E:/x.mp3" },
         { "sub\\d.mp3", "/home/u/lists/sub/d.mp3" },
         { "Sub/Mixed Case.MP3", "/home/u/lists/Sub/Mixed Case.MP3" },
     };
@@ -69,6 +70,14 @@ TEST(Playlist, ReadingM3uSkipsCommentsBlanksAndAddresses)
                        "Two.MP3\n"
         + longName + ".mp3\n";
     EXPECT_EQ(core::parseM3u("/l/p.m3u", text), (Paths { "/l/one.mp3", "/l/Two.MP3", "/l/" + longName + ".mp3" }));
+}
+
+TEST(Playlist, AByteOrderMarkIsNotPartOfTheFirstLine)
+{
+    std::string const bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(core::parseM3u("/l/p.m3u", bom + "#EXTM3U\none.mp3\n"), (Paths { "/l/one.mp3" }));
+    EXPECT_EQ(core::parseM3u("/l/p.m3u", bom + "first.mp3\n"), (Paths { "/l/first.mp3" }));
+    EXPECT_EQ(core::parsePls("/l/p.pls", bom + "File1=a.mp3\n"), (Paths { "/l/a.mp3" }));
 }
 
 TEST(Playlist, ReadingPlsTakesFileKeysInLineOrder)

@@ -86,13 +86,16 @@ TEST(FolderSearch, MatchRule)
         { "Band", core::SearchField::Artist, { "top.mp3" } },
         { "record", core::SearchField::All, { "first.mp3" } },     // album
         { "Band", core::SearchField::None, {} },
+        { "über", core::SearchField::Title, { "top.mp3" } },       // case folded beyond ASCII
+        { "ÉCOLE", core::SearchField::Artist, { "first.mp3" } },
+        { "ΣΟΦΊΑ", core::SearchField::Title, { "first.mp3" } },
     };
     for (auto const& c : cases) {
         Tree tree;
         FakeCatalog catalog;
         catalog.tags["LOUD.MP3"] = { "the sunrise song", "", "" };
-        catalog.tags["top.mp3"] = { "", "the band", "" };
-        catalog.tags["first.mp3"] = { "", "", "Old Record" };
+        catalog.tags["top.mp3"] = { "Über Straße", "the band", "" };
+        catalog.tags["first.mp3"] = { "σοφία", "école", "Old Record" };
         EXPECT_EQ(search(tree, catalog, c.text, c.field), c.expected) << c.text;
     }
 }
