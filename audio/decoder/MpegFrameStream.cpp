@@ -6,7 +6,7 @@ namespace zd::audio {
 
 MpegFrameStream::Failure MpegFrameStream::open(std::filesystem::path const& path, int resyncLimit, DecoderCodes codes)
 {
-    auto file = openAtFirstFrame(path);
+    auto file = openAtFirstFrame(path, resyncLimit);
     if (!file.ok()) {
         m_error = file.error();
         return Failure::Open;

@@ -39,8 +39,17 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept
     return *this;
 }
 
+bool isSpecialFile(std::filesystem::path const& path)
+{
+    std::error_code error;
+    auto const status = std::filesystem::status(path, error);
+    return !error && status.type() != std::filesystem::file_type::regular && status.type() != std::filesystem::file_type::not_found;
+}
+
 Result<InputFile> InputFile::open(std::filesystem::path const& path)
 {
+    if (isSpecialFile(path))
+        return Error::io("cannot open " + path.string() + ": not a regular file");
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return Error::io(describe("cannot open", path, errno));

@@ -9,6 +9,10 @@
 
 namespace zd::audio {
 
+// Whether `path` names something that exists but is no regular file (following symbolic
+// links): a folder, device, pipe or socket, which is no audio file.
+bool isSpecialFile(std::filesystem::path const& path);
+
 // A file opened for sequential reading with seeks, closed when the object goes away. Reads
 // report a read error apart from the end of the file, as the frame reader needs.
 class InputFile {
@@ -20,7 +24,9 @@ public:
     InputFile(InputFile const&) = delete;
     InputFile& operator=(InputFile const&) = delete;
 
-    // Opens `path` for reading; the error text names the path.
+    // Opens `path` for reading; the error text names the path. Only a regular file (or a link
+    // to one) opens: reading a device such as /dev/zero never ends, and opening a pipe waits for
+    // a writer.
     static Result<InputFile> open(std::filesystem::path const& path);
 
     bool isOpen() const { return m_file != nullptr; }

@@ -5,7 +5,7 @@
 
 namespace zd::audio {
 
-Result<InputFile> openAtFirstFrame(std::filesystem::path const& path)
+Result<InputFile> openAtFirstFrame(std::filesystem::path const& path, int resyncLimit)
 {
     auto file = InputFile::open(path);
     if (!file)
@@ -15,7 +15,7 @@ Result<InputFile> openAtFirstFrame(std::filesystem::path const& path)
         return tagSize.error();
     if (auto status = file->seek(*tagSize); !status)
         return status.error();
-    if (auto status = skipXingFrame(*file); !status)
+    if (auto status = skipXingFrame(*file, resyncLimit); !status)
         return status.error();
     return std::move(file).value();
 }

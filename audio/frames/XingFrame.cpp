@@ -47,11 +47,14 @@ bool carriesXingTag(std::uint8_t const* bytes, std::size_t available)
     return std::memcmp(bytes + offset, "Xing", 4) == 0 || std::memcmp(bytes + offset, "Info", 4) == 0;
 }
 
-Status skipXingFrame(InputFile& file)
+Status skipXingFrame(InputFile& file, std::int64_t searchLimit)
 {
     std::array<std::uint8_t, kBlockBytes> block {};
     std::int64_t blockStart = file.position();
+    std::int64_t const searchEnd = blockStart + std::max<std::int64_t>(searchLimit, 0);
     for (;;) {
+        if (blockStart > searchEnd)
+            return file.seek(blockStart);
         if (auto status = file.seek(blockStart); !status)
             return status;
         auto got = file.read(block.data(), block.size());

@@ -16,7 +16,9 @@ bool carriesXingTag(std::uint8_t const* bytes, std::size_t available);
 
 // Positions `file`, which stands just after any ID3v2 tag, on its first audio frame: the first
 // frame candidate that is no Xing/Info frame. The file is read in blocks of 1441 bytes; when no
-// such candidate is found the file is left at its end. Fails only on a read or seek error.
-Status skipXingFrame(InputFile& file);
+// such candidate is found the file is left at its end, or where the search passed `searchLimit`
+// bytes without a candidate (the resync limit: a file of junk or zeros is given up on there, and
+// the frame finder reports it). Fails only on a read or seek error.
+Status skipXingFrame(InputFile& file, std::int64_t searchLimit);
 
 }

@@ -74,7 +74,7 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
         if (auto status = file->seek(audioStart); !status)
             return readError(name, audioStart);
     }
-    if (auto status = skipXingFrame(*file); !status)
+    if (auto status = skipXingFrame(*file, resyncLimit); !status)
         return readError(name, status.error().position);
 
     auto reader = FrameReader::create(*file);

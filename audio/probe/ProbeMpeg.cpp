@@ -1,6 +1,8 @@
 #include "audio/probe/ProbeMpeg.h"
 
+#include "audio/frames/InputFile.h"
 #include "audio/probe/MpegScan.h"
+#include "audio/probe/SpecialFile.h"
 #include "audio/probe/TrackLength.h"
 #include "audio/tags/TrackTags.h"
 #include "core/layout/LayoutText.h"
@@ -26,6 +28,8 @@ void takeTexts(core::LayoutEntry& entry, TagTexts const& texts, std::string cons
 Result<core::LayoutEntry> probeMpeg(core::AddRequest const& request, int resyncLimit)
 {
     std::string const path = request.path.string();
+    if (isSpecialFile(request.path))
+        return notAnAudioFile(path);
     TrackTags tags = readTrackTags(request.path);
     auto scan = scanMpeg(request.path, tags.id3v2Size, resyncLimit);
     if (!scan)

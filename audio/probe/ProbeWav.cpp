@@ -1,6 +1,8 @@
 #include "audio/probe/ProbeWav.h"
 
+#include "audio/frames/InputFile.h"
 #include "audio/probe/RiffChunkWalk.h"
+#include "audio/probe/SpecialFile.h"
 #include "audio/probe/TrackLength.h"
 #include "core/layout/LayoutText.h"
 #include "core/strings/Language.h"
@@ -77,6 +79,8 @@ std::uint32_t wavCdBytes(WavMeasurement const& measurement)
 Result<core::LayoutEntry> probeWav(core::AddRequest const& request)
 {
     std::string const path = request.path.string();
+    if (isSpecialFile(request.path))
+        return notAnAudioFile(path);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         return Error::io(core::langFormat(core::StringId::CannotOpenFileLine, path.c_str()));

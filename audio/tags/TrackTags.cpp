@@ -2,6 +2,7 @@
 #include "audio/tags/TrackTags.h"
 
 #include "audio/frames/Id3v2Tag.h"
+#include "audio/frames/InputFile.h"
 #include "core/layout/LayoutEntry.h"
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <vector>
 #include <system_error>
 
 namespace zd::audio {
@@ -46,16 +48,34 @@ TagLib::String tagString(std::string const& text)
     return TagLib::String(text, TagLib::String::UTF8);
 }
 
-// The size an ID3v2 header at the very start of the file declares; 0 without one.
-std::uint32_t leadingTagSize(std::filesystem::path const& path)
+// What the first bytes of a file say before the tag library looks at it.
+struct FileStart {
+    std::uint32_t tagSize { 0 }; // the size an ID3v2 header at offset 0 declares; 0 without one
+    // Whether the tag library's search for an ID3v2 tag behind leading junk ends soon: it stops
+    // at the first MPEG frame sync or "ID3", and without either it reads the whole file (minutes
+    // for a large file of zeros).
+    bool searchEnds { false };
+};
+
+FileStart readFileStart(std::filesystem::path const& path)
 {
+    constexpr std::size_t kWindow = 64 * 1024;
+    FileStart start;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return 0;
-    std::uint8_t header[10] {};
-    std::size_t got = std::fread(header, 1, sizeof header, file);
+        return start;
+    std::vector<std::uint8_t> bytes(kWindow);
+    std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    bool const wholeFile = got < kWindow;
     std::fclose(file);
-    return std::uint32_t(std::clamp<std::int64_t>(id3v2TagSize(header, got), 0, UINT32_MAX));
+    start.tagSize = std::uint32_t(std::clamp<std::int64_t>(id3v2TagSize(bytes.data(), got), 0, UINT32_MAX));
+    start.searchEnds = start.tagSize > 0 || wholeFile;
+    for (std::size_t i = 0; !start.searchEnds && i + 2 < got; ++i) {
+        bool const sync = bytes[i] == 0xFF && (bytes[i + 1] & 0xE0) == 0xE0;
+        bool const id3 = bytes[i] == 'I' && bytes[i + 1] == 'D' && bytes[i + 2] == '3';
+        start.searchEnds = sync || id3;
+    }
+    return start;
 }
 
 }
@@ -64,9 +84,15 @@ TrackTags readTrackTags(std::filesystem::path const& path)
 {
     silenceTagLib();
     TrackTags tags;
+    // The tag library would read a device to its end (forever, for /dev/zero) or wait on a pipe.
+    if (isSpecialFile(path))
+        return tags;
     // Only a tag at offset 0 moves the start of the audio (TagLib also finds one behind leading
     // junk). When TagLib cannot read the tag, its header still says how far the audio is.
-    tags.id3v2Size = leadingTagSize(path);
+    FileStart const start = readFileStart(path);
+    tags.id3v2Size = start.tagSize;
+    if (!start.searchEnds)
+        return tags;
     TagLib::MPEG::File file(path.c_str(), false);
     if (!file.isValid())
         return tags;

@@ -21,7 +21,7 @@ struct Walk {
 Walk walkFile(std::filesystem::path const& path, int resyncLimit = 409600)
 {
     Walk walk;
-    auto file = audio::openAtFirstFrame(path);
+    auto file = audio::openAtFirstFrame(path, resyncLimit);
     EXPECT_TRUE(file);
     if (!file)
         return walk;

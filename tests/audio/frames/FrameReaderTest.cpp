@@ -67,12 +67,10 @@ TEST(FrameReader, StartsAtTheFilePositionAndReportsReadErrors)
     EXPECT_EQ(reader->available(), 5000u - 1234u);
     EXPECT_EQ(reader->cursor()[0], static_cast<std::uint8_t>(content[1234]));
 
-    // A folder opens for reading on Linux, but reading it fails.
+    // A folder would open for reading on Linux and then fail to read: it is refused at once.
     auto folder = audio::InputFile::open(dir.path());
-    ASSERT_TRUE(folder);
-    auto folderReader = audio::FrameReader::create(*folder);
-    ASSERT_TRUE(folderReader);
-    EXPECT_FALSE(folderReader->refill());
+    ASSERT_FALSE(folder);
+    EXPECT_NE(folder.error().text.find("not a regular file"), std::string::npos);
 
     EXPECT_FALSE(audio::InputFile::open(dir / "missing.mp3"));
 }

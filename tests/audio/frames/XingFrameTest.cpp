@@ -55,9 +55,19 @@ TEST(SkipXingFrame, StandsOnTheFirstAudioFrame)
         SCOPED_TRACE(c.name);
         auto file = audio::InputFile::open(dir.write("x.mp3", c.content));
         ASSERT_TRUE(file);
-        ASSERT_TRUE(audio::skipXingFrame(*file));
+        ASSERT_TRUE(audio::skipXingFrame(*file, 409600));
         EXPECT_EQ(file->position(), c.position);
     }
+}
+
+TEST(SkipXingFrame, GivesUpOnJunkPastTheSearchLimit)
+{
+    test::TempDir dir;
+    auto file = audio::InputFile::open(dir.write("x.mp3", std::string(100000, 'x') + frame(kStereo, 417)));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(audio::skipXingFrame(*file, 2000));
+    // Blocks step by 1400 bytes: the first one that starts past the limit ends the search.
+    EXPECT_EQ(file->position(), 2800);
 }
 
 TEST(SkipXingFrame, OpenSkipsTheId3v2TagFirst)
@@ -66,7 +76,7 @@ TEST(SkipXingFrame, OpenSkipsTheId3v2TagFirst)
     // The tag's body holds a frame look-alike that must not be taken for audio.
     std::string tag = std::string("ID3\x04\x00\x10\x00\x00\x00\x20", 10) + kStereo + std::string(28, '\0') + std::string("3DI\x04\x00\x10\x00\x00\x00\x20", 10);
     std::string content = tag + frame(kStereo, 417, "Xing", 36) + frame(kStereo, 417) + frame(kStereo, 417) + frame(kStereo, 417) + frame(kStereo, 417);
-    auto file = audio::openAtFirstFrame(dir.write("t.mp3", content));
+    auto file = audio::openAtFirstFrame(dir.write("t.mp3", content), 409600);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->position(), static_cast<std::int64_t>(tag.size() + 417));
 }

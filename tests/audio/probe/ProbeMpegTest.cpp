@@ -10,6 +10,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 using namespace zd;
 using namespace zd::test;
 
@@ -116,6 +118,34 @@ TEST(ProbeMpeg, ResyncLimitBoundsTheSearchForTheFirstFrame)
     entry = probe(middle, limit);
     ASSERT_FALSE(entry);
     EXPECT_EQ(entry.error().text, readErrorText(middle));
+}
+
+TEST(ProbeMpeg, ZerosAreGivenUpOnAtTheResyncLimit)
+{
+    // A sparse file of 8 GiB zeros holds no frame candidate at all: the search for the first
+    // frame must end at the resync limit, not read the file to its end (minutes of work).
+    TempDir dir;
+    auto zeros = dir / "zeros.mp3";
+    std::filesystem::resize_file(dir.write("zeros.mp3", ""), std::uintmax_t(8) << 30);
+    auto entry = probe(zeros);
+    ASSERT_FALSE(entry);
+    EXPECT_EQ(entry.error().text, readErrorText(zeros));
+}
+
+TEST(ProbeMpeg, WhatIsNoRegularFileIsRefusedUnread)
+{
+    // /dev/zero never ends and a pipe without a writer never answers: neither is read.
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.mp3");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mp3").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.mp3");
+    for (char const* name : { "zero.mp3", "pipe.mp3", "folder.mp3" }) {
+        auto path = dir / name;
+        auto entry = probe(path);
+        ASSERT_FALSE(entry) << name;
+        EXPECT_EQ(entry.error().text, "Can't open file " + path.string() + ". It is not a regular file.");
+        EXPECT_TRUE(audio::readTrackTags(path).texts.title.empty());
+    }
 }
 
 TEST(ProbeMpeg, FilesWithoutAudioGetTheReadErrorText)
