@@ -10,12 +10,15 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/mpegfile.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/tdebuglistener.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <vector>
 #include <system_error>
@@ -51,6 +54,7 @@ TagLib::String tagString(std::string const& text)
 // What the first bytes of a file say before the tag library looks at it.
 struct FileStart {
     std::uint32_t tagSize { 0 }; // the size an ID3v2 header at offset 0 declares; 0 without one
+    bool tagHasFooter { false }; // that tag is ID3v2.4 with its footer flag set
     // Whether the tag library's search for an ID3v2 tag behind leading junk ends soon: it stops
     // at the first MPEG frame sync or "ID3", and without either it reads the whole file (minutes
     // for a large file of zeros).
@@ -69,6 +73,7 @@ FileStart readFileStart(std::filesystem::path const& path)
     bool const wholeFile = got < kWindow;
     std::fclose(file);
     start.tagSize = std::uint32_t(std::clamp<std::int64_t>(id3v2TagSize(bytes.data(), got), 0, UINT32_MAX));
+    start.tagHasFooter = start.tagSize > 0 && bytes[3] == 4 && (bytes[5] & 0x10) != 0;
     start.searchEnds = start.tagSize > 0 || wholeFile;
     for (std::size_t i = 0; !start.searchEnds && i + 2 < got; ++i) {
         bool const sync = bytes[i] == 0xFF && (bytes[i + 1] & 0xE0) == 0xE0;
@@ -76,6 +81,28 @@ FileStart readFileStart(std::filesystem::path const& path)
         start.searchEnds = sync || id3;
     }
     return start;
+}
+
+// The texts of an ID3v2.4 tag with a footer. The tag library drops the footer's ten bytes from
+// the frames it parses, which loses the last frame (often the artist); it is given the tag
+// without its footer flag instead, which describes the same frames.
+std::optional<TagTexts> readTagWithFooter(std::filesystem::path const& path, std::uint32_t tagSize)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::vector<char> tag(tagSize);
+    std::size_t got = std::fread(tag.data(), 1, tag.size(), file);
+    std::fclose(file);
+    if (got != tag.size())
+        return std::nullopt;
+    tag[5] = static_cast<char>(tag[5] & ~0x10);
+    TagLib::ByteVectorStream stream(TagLib::ByteVector(tag.data(), static_cast<unsigned>(tag.size() - 10)));
+    TagLib::MPEG::File parsed(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    TagLib::ID3v2::Tag const* id3 = parsed.isValid() ? parsed.ID3v2Tag() : nullptr;
+    if (!id3)
+        return std::nullopt;
+    return TagTexts { utf8(id3->title()), utf8(id3->artist()), utf8(id3->album()) };
 }
 
 }
@@ -103,6 +130,10 @@ TrackTags readTrackTags(std::filesystem::path const& path)
     }
     if (tags.id3v2Size > 0 && file.hasID3v2Tag())
         tags.id3v2Size = file.ID3v2Tag()->header()->completeTagSize();
+    if (start.tagHasFooter) {
+        if (auto texts = readTagWithFooter(path, start.tagSize))
+            tags.texts = std::move(*texts);
+    }
     return tags;
 }
 

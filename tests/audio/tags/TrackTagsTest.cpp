@@ -84,6 +84,37 @@ std::string id3v22Tag()
     return header + body;
 }
 
+// An ID3v2.4 tag (UTF-8 texts) with or without the footer that repeats its header at the end.
+std::string id3v24Tag(bool footer)
+{
+    auto synchsafe = [](std::size_t size) {
+        return std::string { char((size >> 21) & 0x7F), char((size >> 14) & 0x7F), char((size >> 7) & 0x7F), char(size & 0x7F) };
+    };
+    auto frame = [&](std::string const& id, std::string const& text) { return id + synchsafe(text.size() + 1) + std::string(2, '\0') + '\3' + text; };
+    std::string body = frame("TIT2", "Footer Title") + frame("TALB", "Footer Album") + frame("TPE1", "Footer Artist");
+    char const flags = footer ? 0x10 : 0x00;
+    std::string tag = std::string("ID3\4\0", 5) + flags + synchsafe(body.size()) + body;
+    if (footer)
+        tag += std::string("3DI\4\0", 5) + flags + synchsafe(body.size());
+    return tag;
+}
+
+}
+
+TEST_F(TagFiles, Id3v24TagWithAFooterKeepsItsLastFrame)
+{
+    // ffprobe reads all three frames of both tags; the artist is the last frame.
+    for (bool footer : { false, true }) {
+        SCOPED_TRACE(footer ? "footer" : "no footer");
+        std::string tag = id3v24Tag(footer);
+        auto path = m_dir.write(footer ? "footer.mp3" : "plain24.mp3", tag + readFile(s_plain));
+        EXPECT_EQ(ffprobeTag(path, "artist"), "Footer Artist");
+        auto tags = audio::readTrackTags(path);
+        EXPECT_EQ(tags.texts.title, "Footer Title");
+        EXPECT_EQ(tags.texts.album, "Footer Album");
+        EXPECT_EQ(tags.texts.artist, "Footer Artist");
+        EXPECT_EQ(tags.id3v2Size, tag.size());
+    }
 }
 
 TEST_F(TagFiles, ReadsId3v2AndId3v1AsUtf8)
