@@ -28,7 +28,7 @@ WavStream::Problem WavStream::open(std::filesystem::path const& path)
         case RiffChunkWalk::Step::End:
             // No data chunk at all: an empty stream, as long as the format was usable.
             m_ended = true;
-            return haveFormat ? Problem::None : Problem::Format;
+            return haveFormat && m_dataBeforeFormat.empty() ? Problem::None : Problem::Format;
         default:
             return Problem::ShortRead;
         }
@@ -44,9 +44,15 @@ WavStream::Problem WavStream::open(std::filesystem::path const& path)
             if (m_format.channels != 1 && m_format.channels != 2)
                 return Problem::Format;
             haveFormat = true;
+            if (!m_dataBeforeFormat.empty()) {
+                nextDataChunk();
+                return Problem::None;
+            }
         } else if (chunk.is("data")) {
-            if (!haveFormat)
-                return Problem::Format;
+            if (!haveFormat) {
+                m_dataBeforeFormat.push_back(chunk);
+                continue;
+            }
             m_chunkPosition = chunk.offset;
             m_chunkLeft = chunk.available;
             return Problem::None;
@@ -56,6 +62,12 @@ WavStream::Problem WavStream::open(std::filesystem::path const& path)
 
 bool WavStream::nextDataChunk()
 {
+    if (!m_dataBeforeFormat.empty()) {
+        m_chunkPosition = m_dataBeforeFormat.front().offset;
+        m_chunkLeft = m_dataBeforeFormat.front().available;
+        m_dataBeforeFormat.pop_front();
+        return true;
+    }
     RiffChunk chunk;
     while (!m_ended) {
         switch (m_walk->next(chunk)) {

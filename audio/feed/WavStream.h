@@ -5,20 +5,22 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
 namespace zd::audio {
 
 // The audio of a WAV file as one stream: the bodies of its "data" chunks one after the other,
-// as the chunk walk finds them. The "fmt " chunk must come before the first "data" chunk.
+// as the chunk walk finds them. The "fmt " chunk may stand before or after them, as probing
+// accepts it: data chunks met before the format are kept and played first.
 class WavStream {
 public:
     enum class Problem {
         None,
         Open,      // the file cannot be opened
         ShortRead, // the file ends inside a header, or a read fails
-        Format,    // not RIFF/WAVE, no usable "fmt " before the data, not 16-bit mono or stereo
+        Format,    // not RIFF/WAVE, no usable "fmt ", not 16-bit mono or stereo
     };
 
     Problem open(std::filesystem::path const& path);
@@ -45,6 +47,7 @@ private:
     WavFormat m_format;
     std::uint64_t m_chunkPosition { 0 }; // file offset of the next audio byte
     std::uint64_t m_chunkLeft { 0 };     // audio bytes left in the current data chunk
+    std::deque<RiffChunk> m_dataBeforeFormat; // data chunks found before "fmt ", not yet played
     bool m_ended { false };
     bool m_failed { false };
 };

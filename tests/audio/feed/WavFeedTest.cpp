@@ -1,5 +1,7 @@
 #include "audio/feed/WavFeeds.h"
 #include "FeedReports.h"
+#include "audio/probe/ProbeWav.h"
+#include "audio/probe/WavBytes.h"
 #include "support/TempDir.h"
 #include "support/WavFile.h"
 
@@ -111,6 +113,35 @@ TEST(WavFeed, PlayerStartsAtItsOffset)
     ASSERT_EQ(blocks.size(), 11u);
     EXPECT_EQ(blocks[0]->samples[0], samples[220500]);
     EXPECT_EQ(blocks[0]->samples[1], samples[220500]);
+}
+
+TEST(WavFeed, FormatAfterTheDataIsAcceptedAsProbingAcceptsIt)
+{
+    // Some writers put "fmt " behind "data"; probing measures such a file, so the feeds play it:
+    // every data chunk in file order, those before the format first.
+    Feed f;
+    auto first = test::rampSamples(30000, 2);
+    auto second = test::rampSamples(20000, 2);
+    auto bytesOf = [](std::vector<std::int16_t> const& samples) { return std::string(reinterpret_cast<char const*>(samples.data()), samples.size() * 2); };
+    std::string file = test::riffWave(test::chunk("data", bytesOf(first)) + test::chunk("fmt ", test::formatBody(2, 44100, 16))
+        + test::chunk("LIST", "INFOxxxx") + test::chunk("data", bytesOf(second)));
+    auto path = f.dir.write("late-format.wav", file);
+    ASSERT_TRUE(audio::probeWav({ path }).ok());
+
+    ASSERT_EQ(audio::burnFeedWav(path, {}, f.target), audio::FeedResult::Done) << (f.reports.failures.empty() ? "" : f.reports.failures[0]);
+    std::vector<std::int16_t> fed;
+    for (auto const& block : f.drain())
+        fed.insert(fed.end(), block->samples.begin(), block->samples.end());
+    std::vector<std::int16_t> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    ASSERT_GE(fed.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), fed.begin()));
+
+    // Data without any format stays refused, as probing refuses it.
+    auto noFormat = f.dir.write("no-format.wav", test::riffWave(test::chunk("data", bytesOf(first))));
+    EXPECT_FALSE(audio::probeWav({ noFormat }).ok());
+    Feed g;
+    EXPECT_EQ(audio::burnFeedWav(noFormat, {}, g.target), audio::FeedResult::Failed);
 }
 
 TEST(WavFeed, DamagedFilesEndInTheirMessage)
