@@ -1,8 +1,10 @@
-#include "emulator/MachineDevices.h"
 #include "cli/DeviceAccess.h"
 
 #include "core/text/Text.h"
 #include "emulator/EmulatedDrive.h"
+#include "emulator/MachineDevices.h"
+
+#include <iostream>
 
 namespace zd::cli {
 
@@ -16,6 +18,15 @@ std::string OpenedDevice::missingDiscReason() const
     if (auto error = drive->discError())
         return "the emulated drive's disc image cannot be played: " + error->text;
     return "the emulated drive holds no disc: name a CUE sheet with 'zudevadud-cli settings set Misc/ImageDisc PATH.cue'";
+}
+
+void OpenedDevice::printDiscNotes() const
+{
+    auto drive = std::dynamic_pointer_cast<emulator::EmulatedDrive>(environment.emulated);
+    if (!drive || device().kind != scsi::DeviceKind::Emulated)
+        return;
+    for (auto const& note : drive->discNotes())
+        std::cerr << note << '\n';
 }
 
 Result<OpenedDevice> openDevice(core::Settings const& settings, std::optional<int> index, DefaultDevice fallback)

@@ -24,6 +24,8 @@ struct OpenedDevice {
     scsi::DeviceRecord const& device() const { return *transport->selectedDevice(); }
     // For the emulated drive: why it holds no disc ("" when it holds one, or for other devices).
     std::string missingDiscReason() const;
+    // The emulated drive's notes on its disc image, for the user to see (standard error).
+    void printDiscNotes() const;
 };
 
 // Opens the device `index` of the device listing (zudevadud-cli devices); an index that names no

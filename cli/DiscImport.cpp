@@ -12,6 +12,7 @@ Result<std::unique_ptr<rip::ImportState>> openDiscForImport(core::Startup const&
         return opened.error();
     std::string device = scsi::displayName(opened->device());
     std::string noDisc = opened->missingDiscReason();
+    opened->printDiscNotes();
     auto state = std::make_unique<rip::ImportState>(std::move(opened->transport),
         rip::DiscInfoCache(startup.paths.discCacheFile(), rip::cacheUseFrom(startup.settings)));
     state->refresh();

@@ -66,6 +66,7 @@ int runToc(Args& args)
     auto opened = openDevice(startup.settings, index, DefaultDevice::Reader);
     if (!opened.ok())
         return fail(opened.error().text);
+    opened->printDiscNotes();
     auto& transport = *opened->transport;
     auto lba = transport.readTocReply(scsi::TocAddressing::Lba);
     auto msf = lba.ok() ? transport.readTocReply(scsi::TocAddressing::Msf) : lba;

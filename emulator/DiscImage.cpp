@@ -17,7 +17,28 @@ namespace {
 // A CUE sheet is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kMaxCueBytes = 1 << 20;
 
-std::filesystem::path findImageFile(std::filesystem::path const& cueDir, std::string const& name)
+// The one regular file of `folder` whose name equals `name` without regard to letter case;
+// none when there is no such file or more than one.
+std::filesystem::path findIgnoringCase(std::filesystem::path const& folder, std::string const& name)
+{
+    std::error_code ec;
+    std::filesystem::path found;
+    for (auto const& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!core::text::equalsIgnoringCase(entry.path().filename().string(), name) || !entry.is_regular_file(ec))
+            continue;
+        if (!found.empty())
+            return {};
+        found = entry.path();
+    }
+    return found;
+}
+
+// Where the file a FILE line names lies: under the name given, beside the sheet, or under its
+// last path part (sheets written elsewhere carry another system's folders or backslashes). Sheets
+// made on systems whose names ignore case often differ from the file in case ("CDDA.BIN" for
+// cdda.bin): then the one file of the folder whose name matches without regard to case is
+// taken, and `note` says so.
+std::filesystem::path findImageFile(std::filesystem::path const& cueDir, std::string const& name, std::string& note)
 {
     std::error_code ec;
     std::filesystem::path given(name);
@@ -25,11 +46,15 @@ std::filesystem::path findImageFile(std::filesystem::path const& cueDir, std::st
         return given;
     if (std::filesystem::is_regular_file(cueDir / given, ec))
         return cueDir / given;
-    // Sheets written elsewhere may carry another system's folders or backslashes.
     auto cut = name.find_last_of("/\\");
-    if (cut != std::string::npos && std::filesystem::is_regular_file(cueDir / name.substr(cut + 1), ec))
-        return cueDir / name.substr(cut + 1);
-    return {};
+    std::string const last = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (std::filesystem::is_regular_file(cueDir / last, ec))
+        return cueDir / last;
+    auto matched = findIgnoringCase(cueDir, last);
+    if (!matched.empty())
+        note = "The CUE sheet names \"" + name + "\"; " + matched.filename().string() + " in " + cueDir.string()
+            + " is taken for it (the names differ in letter case).";
+    return matched;
 }
 
 }
@@ -51,6 +76,7 @@ DiscImage::DiscImage(DiscImage&& other) noexcept
     , m_cue(std::move(other.m_cue))
     , m_files(std::move(other.m_files))
     , m_layout(std::move(other.m_layout))
+    , m_notes(std::move(other.m_notes))
 {
     other.m_files.clear();
 }
@@ -63,6 +89,7 @@ DiscImage& DiscImage::operator=(DiscImage&& other) noexcept
         m_cue = std::move(other.m_cue);
         m_files = std::move(other.m_files);
         m_layout = std::move(other.m_layout);
+        m_notes = std::move(other.m_notes);
         other.m_files.clear();
     }
     return *this;
@@ -103,7 +130,10 @@ Result<DiscImage> DiscImage::open(std::filesystem::path const& cuePath)
     std::int32_t nextLba = 0;
     for (auto const& name : image.m_cue.files) {
         ImageFile file;
-        file.path = findImageFile(cueDir, name);
+        std::string note;
+        file.path = findImageFile(cueDir, name, note);
+        if (!note.empty())
+            image.m_notes.push_back(std::move(note));
         if (file.path.empty())
             return Error::io("The CUE sheet " + cuePath.string() + " names \"" + name + "\", which does not exist in " + cueDir.string());
         auto size = std::filesystem::file_size(file.path, ec);

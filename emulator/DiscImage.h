@@ -35,7 +35,8 @@ struct DiscLayout {
 class DiscImage {
 public:
     // Reads the CUE sheet and checks every file it names: each must exist (looked for beside the
-    // sheet, under the name given or its last path part) and hold whole 2352-byte sectors, and
+    // sheet, under the name given or its last path part, else the one file there whose name
+    // matches without regard to case) and hold whole 2352-byte sectors, and
     // every track must start inside its file.
     static Result<DiscImage> open(std::filesystem::path const& cuePath);
 
@@ -46,6 +47,9 @@ public:
     DiscLayout const& layout() const { return m_layout; }
     disc::CueFile const& cue() const { return m_cue; }
     std::filesystem::path const& cuePath() const { return m_cuePath; }
+    // What the reading of the sheet took on trust, for the log (a file found under another
+    // letter case).
+    std::vector<std::string> const& notes() const { return m_notes; }
 
     // Copies `count` sectors from `lba` into `out` (count x 2352 bytes), across files as needed.
     Status readSectors(std::int32_t lba, std::int32_t count, std::span<std::uint8_t> out) const;
@@ -65,6 +69,7 @@ private:
     disc::CueFile m_cue;
     std::vector<ImageFile> m_files;
     DiscLayout m_layout;
+    std::vector<std::string> m_notes;
 };
 
 inline constexpr std::int32_t kSectorBytes = 2352;

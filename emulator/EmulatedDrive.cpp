@@ -127,6 +127,12 @@ std::optional<Error> EmulatedDrive::discError() const
     return m_state.discError;
 }
 
+std::vector<std::string> EmulatedDrive::discNotes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.disc ? m_state.disc->notes() : std::vector<std::string> {};
+}
+
 void EmulatedDrive::planFault(Fault fault)
 {
     std::lock_guard lock(m_mutex);

@@ -116,6 +116,8 @@ public:
     TrayState tray() const;
     bool hasDisc() const;
     std::optional<Error> discError() const;
+    // The notes of the disc in the tray (DiscImage::notes); none without a disc.
+    std::vector<std::string> discNotes() const;
 
     // The recording side (a writer only; defined in recorder/RecorderDrive.cpp). Closed discs
     // go to the options' image folder; a blank disc is the options' kind unless one is given.

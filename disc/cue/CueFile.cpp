@@ -2,6 +2,8 @@
 
 #include "core/text/Text.h"
 
+#include <algorithm>
+
 namespace zd::disc {
 
 namespace {
@@ -173,8 +175,15 @@ Result<CueFile> parseCueFile(std::string_view text)
         } else if (keyword == "cdtextfile") {
             if (w.size() > 1)
                 cue.cdTextFile = w[1];
+        } else if (keyword == "catalog") {
+            // The media catalog number is 13 decimal digits (EAN/UPC); anything else is a damaged
+            // sheet, refused like any other bad line.
+            std::string value = w.size() > 1 ? w[1] : std::string();
+            if (value.size() != 13 || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return fail("CATALOG must be 13 digits, not \"" + value + "\"");
+            cue.catalog = value;
         }
-        // REM, CATALOG, ISRC, SONGWRITER and the like describe nothing the drive plays.
+        // REM, ISRC, SONGWRITER and the like describe nothing the drive plays.
     }
 
     if (cue.tracks.empty())

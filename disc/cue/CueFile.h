@@ -31,6 +31,7 @@ struct CueFile {
     std::string title;
     std::string performer;
     std::string cdTextFile;
+    std::string catalog; // 13 digits, or empty without a CATALOG line
 };
 
 // Parses CUE sheet text (LF or CR LF lines, an optional UTF-8 byte order mark, keywords in any

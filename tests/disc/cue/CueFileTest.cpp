@@ -23,6 +23,10 @@ TEST(CueFile, TracksIndexesFlagsAndTextsOfOneOrMoreFiles)
     EXPECT_EQ(cue->tracks[2].control, 0x04);
     EXPECT_EQ(cue->tracks[2].file, 1u);
 
+    auto catalog = disc::parseCueFile("CATALOG 0123456789012\nFILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    ASSERT_TRUE(catalog.ok()) << catalog.error().text;
+    EXPECT_EQ(catalog->catalog, "0123456789012");
+
     // A pause at the end of one file before the track's start in the next.
     auto split = disc::parseCueFile("FILE a.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 00 00:10:00\n"
                               "FILE b.bin BINARY\nINDEX 01 00:00:00\n");
@@ -52,6 +56,9 @@ TEST(CueFile, BadSheetsNameTheirLine)
         { "FILE a.bin BINARY\n", "The CUE sheet lists no track" },
         { "FILE a.bin BINARY\nTRACK 01 AUDIO\n", "The CUE sheet's track 1 has no INDEX 01" },
         { "", "The CUE sheet lists no track" },
+        { "CATALOG 12345\nFILE a.bin BINARY\n", "CUE sheet line 1: CATALOG must be 13 digits, not \"12345\"" },
+        { "CATALOG 123456789012X\n", "CUE sheet line 1: CATALOG must be 13 digits, not \"123456789012X\"" },
+        { "FILE a.bin BINARY\nCATALOG\n", "CUE sheet line 2: CATALOG must be 13 digits, not \"\"" },
     };
     for (auto const& c : cases) {
         auto cue = disc::parseCueFile(c.text);

@@ -114,6 +114,26 @@ TEST(DiscImage, SectorsReadBackByteForByteAcrossFiles)
     EXPECT_FALSE(image->readSectors(-1, 1, out).ok());
 }
 
+TEST(DiscImage, AFileNamedInAnotherLetterCaseIsFoundAndNoted)
+{
+    // Sheets made on systems whose names ignore case ("CDDA.BIN" for cdda.bin; libcdio's own
+    // test images are like this): the one file that matches without regard to case is taken.
+    TempDir dir;
+    auto bytes = expectedSectors(0, 300);
+    dir.write("cdda.bin", std::string(bytes.begin(), bytes.end()));
+    auto image = emulator::DiscImage::open(dir.write("disc.cue", "FILE \"CDDA.BIN\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+    ASSERT_TRUE(image.ok()) << image.error().text;
+    EXPECT_EQ(image->layout().leadOutLba, 300);
+    ASSERT_EQ(image->notes().size(), 1u);
+    EXPECT_EQ(image->notes()[0], "The CUE sheet names \"CDDA.BIN\"; cdda.bin in " + dir.path().string() + " is taken for it (the names differ in letter case).");
+
+    // Two files that match that way leave the choice open: the sheet is refused as before.
+    dir.write("Cdda.bin", std::string(bytes.begin(), bytes.end()));
+    auto twoMatches = emulator::DiscImage::open(dir / "disc.cue");
+    ASSERT_FALSE(twoMatches.ok());
+    EXPECT_NE(twoMatches.error().text.find("names \"CDDA.BIN\", which does not exist"), std::string::npos) << twoMatches.error().text;
+}
+
 TEST(DiscImage, BadImagesAreClearErrors)
 {
     TempDir dir;
