@@ -34,11 +34,11 @@ Result<disc::DiscToc> parseTocText(std::string const& text)
         auto frames = core::text::parseDecimal(word);
         if (!frames || word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
             return Error::invalid("--toc: \"" + tokens[i] + "\" is not a frame address");
-        std::int32_t lba = *frames - disc::kLeadInFrames;
+        std::int32_t lba = *frames - disc::Msf::kLbaOffset;
         if (i + 1 == tokens.size())
             toc.leadOutLba = lba;
         else
-            toc.tracks.push_back({ static_cast<int>(i) + 1, lba, data ? disc::TrackContent::Data : disc::TrackContent::Audio });
+            toc.tracks.push_back({ static_cast<int>(i) + 1, lba, data ? disc::kControlDataTrack : std::uint8_t { 0 } });
     }
     return toc;
 }

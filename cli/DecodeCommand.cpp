@@ -6,6 +6,7 @@
 #include "core/app/Application.h"
 #include "core/layout/AddWorker.h"
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 
 #include <iostream>
 #include <thread>
@@ -123,7 +124,7 @@ int runDecode(Args& args)
         if (end == start->c_str() || *end || seconds < 0 || seconds > 100 * 60)
             return usageError("decode", "--start wants seconds from 0 to 6000");
         // Start on a whole CD frame (1/75 s), as the player's position does.
-        options.startOffset = static_cast<std::uint64_t>(seconds * 75) * 2352;
+        options.startOffset = static_cast<std::uint64_t>(seconds * disc::Msf::kFramesPerSecond) * disc::kSectorBytes;
     }
 
     core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());

@@ -3,6 +3,7 @@
 #include "core/app/Application.h"
 #include "core/text/Json.h"
 #include "core/text/Text.h"
+#include "disc/toc/DiscToc.h"
 
 #include <iostream>
 
@@ -11,43 +12,45 @@ namespace zd::cli {
 namespace {
 
 std::string msfText(int minute, int second, int frame) { return core::text::format("%02d:%02d:%02d", minute, second, frame); }
+std::string msfText(disc::Msf time) { return msfText(time.minute, time.second, time.frame); }
 
 // A length in sectors as minutes, seconds and frames.
 std::string lengthText(std::int32_t sectors)
 {
-    return msfText(sectors / 4500, sectors / 75 % 60, sectors % 75);
+    return msfText(sectors / disc::Msf::kFramesPerMinute, sectors / disc::Msf::kFramesPerSecond % 60, sectors % disc::Msf::kFramesPerSecond);
 }
 
-std::string startMsf(scsi::TocDescriptor const& d) { return msfText(d.minute, d.second, d.frame); }
+// The type column: the CONTROL nibble's data bit, as READ TOC reports it.
+char const* typeText(disc::DiscTocTrack const& track) { return (track.adrControl & disc::kControlDataTrack) != 0 ? "data" : "audio"; }
 
-void printJson(scsi::DeviceRecord const& device, scsi::TocReply const& lba, scsi::TocReply const& msf)
+void printJson(scsi::DeviceRecord const& device, disc::DiscToc const& lba, disc::DiscToc const& msf)
 {
-    std::cout << "{\n  \"device\": " << core::json::quote(scsi::displayName(device)) << ",\n  \"firstTrack\": " << lba.firstTrack
-              << ",\n  \"lastTrack\": " << lba.lastTrack << ",\n  \"tracks\": [";
+    std::cout << "{\n  \"device\": " << core::json::quote(scsi::displayName(device)) << ",\n  \"firstTrack\": " << lba.firstTrack()
+              << ",\n  \"lastTrack\": " << lba.lastTrack() << ",\n  \"tracks\": [";
     char const* separator = "\n";
     for (std::size_t i = 0; i < lba.tracks.size(); ++i) {
         auto const& track = lba.tracks[i];
         std::cout << separator << core::text::format("    { \"number\": %d, \"type\": \"%s\", \"control\": %d, \"startLba\": %d, \"startMsf\": \"%s\", \"sectors\": %d, \"length\": \"%s\" }",
-            track.track, track.isData() ? "data" : "audio", track.adrControl & 0x0F, track.address, startMsf(msf.tracks[i]).c_str(),
+            track.number, typeText(track), track.adrControl & 0x0F, track.startLba, msfText(msf.tracks[i].startMsf()).c_str(),
             lba.trackLength(i), lengthText(lba.trackLength(i)).c_str());
         separator = ",\n";
     }
-    std::cout << core::text::format("\n  ],\n  \"leadOut\": { \"lba\": %d, \"msf\": \"%s\" }\n}\n", lba.leadOut.address, startMsf(msf.leadOut).c_str());
+    std::cout << core::text::format("\n  ],\n  \"leadOut\": { \"lba\": %d, \"msf\": \"%s\" }\n}\n", lba.leadOutLba, msfText(msf.leadOutMsf()).c_str());
 }
 
-void printText(scsi::DeviceRecord const& device, scsi::TocReply const& lba, scsi::TocReply const& msf)
+void printText(scsi::DeviceRecord const& device, disc::DiscToc const& lba, disc::DiscToc const& msf)
 {
     std::cout << "Device: " << scsi::displayName(device) << '\n'
-              << core::text::format("Tracks %d to %d\n", lba.firstTrack, lba.lastTrack)
+              << core::text::format("Tracks %d to %d\n", lba.firstTrack(), lba.lastTrack())
               << "Track  Type   Start LBA  Start MSF  Sectors  Length\n";
     for (std::size_t i = 0; i < lba.tracks.size(); ++i) {
         auto const& track = lba.tracks[i];
-        std::cout << core::text::format("%5d  %-5s  %9d  %s  %7d  %s\n", track.track, track.isData() ? "data" : "audio", track.address,
-            startMsf(msf.tracks[i]).c_str(), lba.trackLength(i), lengthText(lba.trackLength(i)).c_str());
+        std::cout << core::text::format("%5d  %-5s  %9d  %s  %7d  %s\n", track.number, typeText(track), track.startLba,
+            msfText(msf.tracks[i].startMsf()).c_str(), lba.trackLength(i), lengthText(lba.trackLength(i)).c_str());
     }
-    std::cout << core::text::format("Lead-out      %9d  %s\n", lba.leadOut.address, startMsf(msf.leadOut).c_str())
-              << core::text::format("Total length %s (%d sectors)\n", lengthText(lba.leadOut.address - lba.tracks.front().address).c_str(),
-                     lba.leadOut.address - lba.tracks.front().address);
+    std::cout << core::text::format("Lead-out      %9d  %s\n", lba.leadOutLba, msfText(msf.leadOutMsf()).c_str())
+              << core::text::format("Total length %s (%d sectors)\n", lengthText(lba.leadOutLba - lba.tracks.front().startLba).c_str(),
+                     lba.leadOutLba - lba.tracks.front().startLba);
 }
 
 }
@@ -77,9 +80,9 @@ int runToc(Args& args)
         return fail(scsi::displayName(opened->device()) + ": " + why);
     }
     // The two forms come from two commands; a drive that answers them differently is not trusted.
-    bool agree = lba->tracks.size() == msf->tracks.size() && lba->leadOut.address == msf->leadOut.address;
+    bool agree = lba->tracks.size() == msf->tracks.size() && lba->leadOutLba == msf->leadOutLba;
     for (std::size_t i = 0; agree && i < lba->tracks.size(); ++i)
-        agree = lba->tracks[i].address == msf->tracks[i].address;
+        agree = lba->tracks[i].startLba == msf->tracks[i].startLba;
     if (!agree)
         return fail(scsi::displayName(opened->device()) + ": the drive reports its table of contents differently in LBA and MSF form");
 

@@ -1,6 +1,7 @@
 #include "emulator/DiscImage.h"
 
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -139,13 +140,13 @@ Result<DiscImage> DiscImage::open(std::filesystem::path const& cuePath)
         auto size = std::filesystem::file_size(file.path, ec);
         if (ec)
             return Error::io(file.path.string() + " cannot be read: " + ec.message());
-        if (size == 0 || size % kSectorBytes != 0)
+        if (size == 0 || size % disc::kSectorBytes != 0)
             return Error::format(core::text::format("%s holds %ju bytes, which is not a whole number of %d-byte sectors",
-                file.path.string().c_str(), static_cast<std::uintmax_t>(size), kSectorBytes));
-        if (size / kSectorBytes > static_cast<std::uintmax_t>(kLastDiscLba - nextLba))
+                file.path.string().c_str(), static_cast<std::uintmax_t>(size), disc::kSectorBytes));
+        if (!disc::checkDiscLength(nextLba + static_cast<std::int64_t>(size / disc::kSectorBytes)))
             return Error::format(file.path.string() + " makes the disc longer than 99:59:74");
         file.startLba = nextLba;
-        file.sectors = static_cast<std::int32_t>(size / kSectorBytes);
+        file.sectors = static_cast<std::int32_t>(size / disc::kSectorBytes);
         nextLba += file.sectors;
         image.m_files.push_back(std::move(file));
     }
@@ -179,7 +180,7 @@ Status DiscImage::readSectors(std::int32_t lba, std::int32_t count, std::span<st
 {
     if (lba < 0 || count < 0 || lba > m_layout.leadOutLba - count)
         return Error::invalid(core::text::format("sectors %d to %d lie outside the disc (%d sectors)", lba, lba + count - 1, m_layout.leadOutLba));
-    if (out.size() < static_cast<std::size_t>(count) * kSectorBytes)
+    if (out.size() < static_cast<std::size_t>(count) * disc::kSectorBytes)
         return Error::invalid("the buffer is too small for the sectors asked for");
     std::size_t written = 0;
     for (auto const& file : m_files) {
@@ -189,8 +190,8 @@ Status DiscImage::readSectors(std::int32_t lba, std::int32_t count, std::span<st
         if (lba >= end)
             continue;
         std::int32_t here = std::min(count, end - lba);
-        auto offset = static_cast<off_t>(lba - file.startLba) * kSectorBytes;
-        auto bytes = static_cast<std::size_t>(here) * kSectorBytes;
+        auto offset = static_cast<off_t>(lba - file.startLba) * disc::kSectorBytes;
+        auto bytes = static_cast<std::size_t>(here) * disc::kSectorBytes;
         std::size_t done = 0;
         while (done < bytes) {
             ssize_t got = ::pread(file.fd, out.data() + written + done, bytes - done, offset + static_cast<off_t>(done));

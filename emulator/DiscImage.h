@@ -72,8 +72,4 @@ private:
     std::vector<std::string> m_notes;
 };
 
-inline constexpr std::int32_t kSectorBytes = 2352;
-// The last address a TOC can express, 99:59:74, as a logical block address.
-inline constexpr std::int32_t kLastDiscLba = (99 * 60 + 59) * 75 + 74 - 150;
-
 }

@@ -1,7 +1,7 @@
 #include "emulator/MmcReplies.h"
 
+#include "disc/CdLimits.h"
 #include "emulator/EmulatedDrive.h"
-#include "scsi/transport/TocReply.h"
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ std::vector<std::uint8_t> modeSenseReply(std::vector<std::uint8_t> const& page, 
 std::vector<std::uint8_t> tocReply(DiscLayout const& layout, scsi::TocAddressing addressing, int startingTrack)
 {
     std::vector<DiscTrack const*> listed;
-    if (startingTrack != scsi::kLeadOutTrack) {
+    if (startingTrack != disc::kLeadOutTrack) {
         for (auto const& track : layout.tracks) {
             if (track.number >= startingTrack)
                 listed.push_back(&track);
@@ -85,11 +85,10 @@ std::vector<std::uint8_t> tocReply(DiscLayout const& layout, scsi::TocAddressing
         reply[at + 1] = static_cast<std::uint8_t>(0x10 | (control & 0x0F)); // ADR 1: Q position data
         reply[at + 2] = static_cast<std::uint8_t>(number);
         if (addressing == scsi::TocAddressing::Msf) {
-            int minute = 0, second = 0, frame = 0;
-            scsi::lbaToMsf(lba, minute, second, frame);
-            reply[at + 5] = static_cast<std::uint8_t>(minute);
-            reply[at + 6] = static_cast<std::uint8_t>(second);
-            reply[at + 7] = static_cast<std::uint8_t>(frame);
+            disc::Msf time = disc::Msf::fromLba(lba);
+            reply[at + 5] = static_cast<std::uint8_t>(time.minute);
+            reply[at + 6] = static_cast<std::uint8_t>(time.second);
+            reply[at + 7] = static_cast<std::uint8_t>(time.frame);
         } else {
             putBigEndian(reply, at + 4, static_cast<std::uint32_t>(lba), 4);
         }
@@ -100,7 +99,7 @@ std::vector<std::uint8_t> tocReply(DiscLayout const& layout, scsi::TocAddressing
         at += 8;
     }
     std::uint8_t lastControl = layout.tracks.empty() ? 0 : layout.tracks.back().control;
-    put(at, scsi::kLeadOutTrack, lastControl, layout.leadOutLba);
+    put(at, disc::kLeadOutTrack, lastControl, layout.leadOutLba);
     return reply;
 }
 

@@ -2,6 +2,7 @@
 #include "emulator/MmcReplies.h"
 
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 
 namespace zd::emulator {
 
@@ -39,7 +40,7 @@ CommandReply sendAudioSectors(CommandContext& context, std::int64_t lba, std::in
         if (!tracks[i].audio && start < lba + count && end > lba)
             return illegalModeForTrack();
     }
-    auto bytes = static_cast<std::size_t>(count) * kSectorBytes;
+    auto bytes = static_cast<std::size_t>(count) * disc::kSectorBytes;
     if (context.in.size() < bytes)
         return CommandReply::failedTransfer(core::text::format("the command moves %zu bytes but the buffer holds %zu", bytes, context.in.size()));
     if (auto status = disc.readSectors(static_cast<std::int32_t>(lba), static_cast<std::int32_t>(count), context.in); !status)

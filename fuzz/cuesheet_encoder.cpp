@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         if (!channel || !channel->checkCrc())
             __builtin_trap();
     }
-    std::vector<std::uint8_t> audio(2 * zd::disc::PqChannelEncoder::kAudioBytes);
+    std::vector<std::uint8_t> audio(2 * zd::disc::kSectorBytes);
     std::vector<std::uint8_t> blocks(2 * static_cast<std::size_t>(encoder.blockSize()));
     if (!encoder.encodeBlocks(address, audio, 2, blocks).ok())
         __builtin_trap();

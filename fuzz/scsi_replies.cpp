@@ -1,7 +1,8 @@
 // Device replies over arbitrary bytes: READ TOC (both address forms), MODE SENSE(10), INQUIRY and
-// sense data. Nothing may be read past the reply, and an accepted table of contents must run
-// upwards to its lead-out.
+// sense data. Nothing may be read past the reply, and an accepted table of contents must number
+// its tracks 1-99 without gaps and run upwards to its lead-out.
 
+#include "disc/CdLimits.h"
 #include "scsi/transport/Inquiry.h"
 #include "scsi/transport/ModePage.h"
 #include "scsi/transport/Sense.h"
@@ -19,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         auto toc = zd::scsi::parseTocReply(reply, addressing);
         if (!toc.ok())
             continue;
-        if (toc->tracks.empty() || toc->leadOut.track != zd::scsi::kLeadOutTrack)
+        if (toc->tracks.empty() || !zd::disc::isTrackNumber(toc->firstTrack()) || !zd::disc::isTrackNumber(toc->lastTrack()))
             std::abort();
         for (std::size_t i = 0; i < toc->tracks.size(); ++i) {
-            if (toc->trackLength(i) <= 0)
+            if (toc->trackLength(i) <= 0 || toc->tracks[i].number != toc->firstTrack() + static_cast<int>(i))
                 std::abort();
         }
     }

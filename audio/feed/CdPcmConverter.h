@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/pcm/CdPcm.h"
 #include "audio/resample/RateConverter.h"
 #include "core/base/Error.h"
 
@@ -30,8 +31,8 @@ public:
     void convert(std::int16_t const* input, int sourceFrames, std::int16_t* output);
 
 private:
-    int m_rate { 44100 };
-    int m_channels { 2 };
+    int m_rate { kCdRate };
+    int m_channels { kCdChannels };
     bool m_resample { false };
     RateConverter m_converter;
     std::vector<std::int16_t> m_stereo; // the doubled copy of a single-channel second

@@ -2,6 +2,7 @@
 
 #include "audio/feed/CdPcmConverter.h"
 #include "audio/feed/Mp3Stream.h"
+#include "audio/pcm/CdPcm.h"
 #include "core/strings/Language.h"
 
 #include <cmath>
@@ -74,7 +75,7 @@ FeedResult playerFeedMp3(std::filesystem::path const& path, std::uint64_t startO
     // The start in decoded units: bytes of two-channel output at the stream's rate, counted in
     // samples for a single-channel stream.
     StreamInfo const& info = stream.info();
-    auto target16 = static_cast<std::uint64_t>(std::trunc(static_cast<double>(startOffset) * (1.0 / 44100) * info.sampleRate));
+    auto target16 = static_cast<std::uint64_t>(std::trunc(static_cast<double>(startOffset) * (1.0 / kCdRate) * info.sampleRate));
     std::uint64_t limit = info.channels == 1 ? target16 / 4 : target16;
     std::uint64_t skipped = 0;
     while (skipped < limit) {

@@ -2,6 +2,7 @@
 
 #include "audio/feed/CdPcmConverter.h"
 #include "audio/feed/WavStream.h"
+#include "audio/pcm/CdPcm.h"
 #include "core/strings/Language.h"
 
 #include <cmath>
@@ -70,7 +71,7 @@ private:
 
 std::uint64_t sourceOffsetOf(std::uint64_t startOffset, int rate, int channels)
 {
-    auto bytes = static_cast<std::uint64_t>(std::trunc(static_cast<double>(startOffset) / (44100.0 / rate)));
+    auto bytes = static_cast<std::uint64_t>(std::trunc(static_cast<double>(startOffset) / (double(kCdRate) / rate)));
     if (channels == 1)
         bytes /= 2;
     // A cut inside a sample frame would swap bytes or channels for the rest of the track.

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "audio/pcm/CdPcm.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
 
 namespace zd::audio {
-
-// CD audio: 44100 two-channel 16-bit samples per second.
-inline constexpr int kCdRate = 44100;
-inline constexpr int kCdChannels = 2;
-inline constexpr std::uint32_t kCdSecondBytes = 176400;
-inline constexpr std::uint32_t kCdSecondSamples = kCdSecondBytes / 2; // 16-bit values, both channels
 
 // Samples are kept in memory as they go to the disc: 16-bit little-endian. The program runs on
 // little-endian machines only, so the in-memory values are the disc bytes.
@@ -27,7 +23,7 @@ enum class BlockKind : std::uint32_t {
 // taking it from the queue.
 struct PcmBlock {
     BlockKind kind { BlockKind::Audio };
-    std::uint32_t length { kCdSecondBytes }; // bytes of audio: 176400, or 0 for JobEnd
+    std::uint32_t length { kCdSecondBytes }; // bytes of audio: a whole second, or 0 for JobEnd
     std::array<std::int16_t, kCdSecondSamples> samples {};
 
     static std::unique_ptr<PcmBlock> make(BlockKind kind);

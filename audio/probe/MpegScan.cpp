@@ -5,6 +5,7 @@
 #include "audio/frames/FrameReader.h"
 #include "audio/frames/InputFile.h"
 #include "audio/frames/XingFrame.h"
+#include "audio/pcm/CdPcm.h"
 #include "core/layout/LayoutEntry.h"
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
@@ -61,7 +62,7 @@ core::StringId modeNameId(int mode)
 std::uint64_t MpegScan::cdPcmBytes() const
 {
     // 44100 / rate first, then times the bytes, then rounded: the order decides the last bit.
-    return std::uint64_t(std::trunc(44100.0 / sampleRate * double(pcmBytes()) + 0.5));
+    return std::uint64_t(std::trunc(double(kCdRate) / sampleRate * double(pcmBytes()) + 0.5));
 }
 
 Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioStart, int resyncLimit)

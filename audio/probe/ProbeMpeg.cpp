@@ -1,6 +1,7 @@
 #include "audio/probe/ProbeMpeg.h"
 
 #include "audio/frames/InputFile.h"
+#include "audio/pcm/CdPcm.h"
 #include "audio/probe/MpegScan.h"
 #include "audio/probe/SpecialFile.h"
 #include "audio/probe/TrackLength.h"
@@ -12,7 +13,6 @@ namespace zd::audio {
 
 namespace {
 
-constexpr std::uint64_t kCdFrameBytes = 2352;
 constexpr std::uint64_t kEstimatedFrameBytes = 417;
 constexpr std::uint64_t kEstimatedCdBytesPerFrame = 4608;
 
@@ -54,7 +54,7 @@ Result<std::uint64_t> measureMpeg(core::LayoutEntry& entry, int resyncLimit)
         return scan.error();
 
     std::uint64_t length = scan->cdPcmBytes();
-    length = (length + kCdFrameBytes - 1) / kCdFrameBytes * kCdFrameBytes;
+    length = (length + kCdSectorBytes - 1) / kCdSectorBytes * kCdSectorBytes;
     entry.type = core::SourceType::Mpeg;
     entry.formatInfo = mpegFormatInfo(*scan);
     entry.cdBytes = wholeSecondsPlusOne(length);

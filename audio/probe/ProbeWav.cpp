@@ -1,6 +1,7 @@
 #include "audio/probe/ProbeWav.h"
 
 #include "audio/frames/InputFile.h"
+#include "audio/pcm/CdPcm.h"
 #include "audio/probe/RiffChunkWalk.h"
 #include "audio/probe/SpecialFile.h"
 #include "audio/probe/TrackLength.h"
@@ -73,7 +74,7 @@ std::uint32_t wavCdBytes(WavMeasurement const& measurement)
         bytes *= 2;
     // The order of the operations decides the last bit of the product, and with it the rounding
     // of lengths that land on a whole second: 44100 / rate first, then times the bytes.
-    return wholeSecondsPlusOne(44100.0 / measurement.format.effectiveRate() * bytes);
+    return wholeSecondsPlusOne(double(kCdRate) / measurement.format.effectiveRate() * bytes);
 }
 
 Result<core::LayoutEntry> probeWav(core::AddRequest const& request)

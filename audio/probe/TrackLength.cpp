@@ -1,5 +1,6 @@
 #include "audio/probe/TrackLength.h"
 
+#include "audio/pcm/CdPcm.h"
 #include "core/layout/LayoutEntry.h"
 
 #include <cmath>
@@ -8,6 +9,10 @@
 namespace zd::audio {
 
 namespace {
+
+// Layout lengths count bytes of CD audio. The layout lives in core, below this library, and keeps
+// its own name for a second of CD audio; it must be this one.
+static_assert(core::kCdBytesPerSecond == kCdSecondBytes);
 
 constexpr std::uint64_t kMaxWholeSeconds = std::numeric_limits<std::uint32_t>::max() / core::kCdBytesPerSecond;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/pcm/CdPcm.h"
 #include "audio/probe/RiffChunkWalk.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct WavFormat {
     std::uint16_t extraSize { 0 };
 
     // The rate used for lengths and conversion: a stored 0 counts as 44100.
-    std::uint32_t effectiveRate() const { return samplesPerSecond == 0 ? 44100 : samplesPerSecond; }
+    std::uint32_t effectiveRate() const { return samplesPerSecond == 0 ? static_cast<std::uint32_t>(kCdRate) : samplesPerSecond; }
 };
 
 enum class WavFormatCheck {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/pcm/CdPcm.h"
 #include "core/base/Error.h"
 
 #include <array>
@@ -15,7 +16,7 @@ namespace zd::audio {
 // holds no audio.
 class WavWriter {
 public:
-    Status open(std::filesystem::path const& path, int rate = 44100, int channels = 2);
+    Status open(std::filesystem::path const& path, int rate = kCdRate, int channels = kCdChannels);
     Status write(void const* bytes, std::size_t count);
     // Rewrites the header with the sizes written and closes the file.
     Status finish();
@@ -30,8 +31,8 @@ private:
     };
     std::unique_ptr<std::FILE, Closer> m_file;
     std::filesystem::path m_path;
-    int m_rate { 44100 };
-    int m_channels { 2 };
+    int m_rate { kCdRate };
+    int m_channels { kCdChannels };
     std::uint64_t m_dataBytes { 0 };
 };
 

@@ -55,7 +55,7 @@ void wholeDiscRawBlocks(benchmark::State& state)
     auto prototype = disc::SubChannel::create(formatOf(state), disc::QMode::Position);
     disc::PqChannelEncoder encoder;
     constexpr int kChunk = 25;
-    std::vector<std::uint8_t> audio(kChunk * disc::PqChannelEncoder::kAudioBytes, 0x5A);
+    std::vector<std::uint8_t> audio(kChunk * disc::kSectorBytes, 0x5A);
     std::vector<std::uint8_t> output;
     for (auto _ : state) {
         if (!encoder.setCueSheet(*prototype, 0, disc::cueSheetBytes(sheet), kLeadInStart).ok()) {

@@ -5,7 +5,7 @@
 
 #include "disc/cdtext/CdTextEncoder.h"
 #include "disc/cuesheet/CueSheetBuilders.h"
-#include "disc/cuesheet/Toc.h"
+#include "disc/plan/DiscPlan.h"
 #include "disc/subchannel/PqChannelEncoder.h"
 #include "emulator/EmulatedDrive.h"
 
@@ -54,25 +54,25 @@ struct Bench {
     bool close() { return send(zd::scsi::Cdb { 0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0 }); }
 };
 
-zd::disc::Toc oneTrack()
+zd::disc::DiscPlan oneTrack()
 {
-    zd::disc::Toc toc;
-    zd::disc::TocTrack track;
+    zd::disc::DiscPlan plan;
+    zd::disc::PlannedTrack track;
     track.length = zd::disc::Msf::fromFrames(kSectors);
-    (void)toc.appendTrack(track);
-    toc.setCdTextLanguage(0, 0x09);
-    toc.addCdTextItem(0, zd::disc::CdTextItem::utf8Text(zd::disc::cdtext::kTitle, 0, "A ten-minute disc"));
-    toc.addCdTextItem(1, zd::disc::CdTextItem::utf8Text(zd::disc::cdtext::kTitle, 0, "One track"));
-    return toc;
+    (void)plan.appendTrack(track);
+    plan.setCdTextLanguage(0, 0x09);
+    plan.addCdTextItem(0, zd::disc::CdTextItem::utf8Text(zd::disc::cdtext::kTitle, 0, "A ten-minute disc"));
+    plan.addCdTextItem(1, zd::disc::CdTextItem::utf8Text(zd::disc::cdtext::kTitle, 0, "One track"));
+    return plan;
 }
 
 void sessionAtOnce(benchmark::State& state)
 {
     Bench bench;
-    zd::disc::Toc toc = oneTrack();
-    zd::disc::CdTextEncoder cdText(toc);
+    zd::disc::DiscPlan plan = oneTrack();
+    zd::disc::CdTextEncoder cdText(plan);
     (void)cdText.encode();
-    auto sheet = zd::disc::buildMmcCueSheet(toc, zd::disc::LeadInRw::CdTextFromHost);
+    auto sheet = zd::disc::buildMmcCueSheet(plan, zd::disc::LeadInRw::CdTextFromHost);
     std::vector<std::uint8_t> audio(kChunk * 2352, 0x11);
     std::vector<std::uint8_t> leadIn;
     for (int i = 0; i < 266; ++i) {

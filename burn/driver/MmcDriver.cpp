@@ -13,7 +13,6 @@ namespace zd::burn {
 namespace {
 
 // The first track's pre-gap goes to the recorder as 15 writes of 10 silent frames.
-constexpr int kPregapFrames = 150;
 constexpr int kPregapFramesPerWrite = 10;
 
 }
@@ -52,8 +51,8 @@ Status MmcDriver::startDisc(BurnEvents& events, core::Event const& cancel)
         return sent;
     if (cdTextEncoder() && !writeCdTextLeadIn(cancel))
         return stepError(cancel, core::StringId::LeadInWriteFailed);
-    for (int lba = -kPregapFrames; lba < 0; lba += kPregapFramesPerWrite) {
-        if (!writeSectors(lba, silence(), std::size_t { kPregapFramesPerWrite } * kAudioFrameBytes, cancel))
+    for (int lba = -disc::kPregapFrames; lba < 0; lba += kPregapFramesPerWrite) {
+        if (!writeSectors(lba, silence(), std::size_t { kPregapFramesPerWrite } * disc::kSectorBytes, cancel))
             return stepError(cancel, core::StringId::DataWriteFailedTrySlowerSpeed);
     }
     return {};
@@ -101,9 +100,9 @@ Status MmcDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t le
         return Error::cancelled();
     if (length == 0)
         return {};
-    if (!data || length % kAudioFrameBytes != 0 || length / kAudioFrameBytes > 0xFFFF)
+    if (!data || length % disc::kSectorBytes != 0 || length / disc::kSectorBytes > 0xFFFF)
         return Error::invalid(core::text::format("%zu bytes are no whole number of CD frames to write", length));
-    auto sectors = static_cast<int>(length / kAudioFrameBytes);
+    auto sectors = static_cast<int>(length / disc::kSectorBytes);
     auto outcome = sendWhileBusy(scsi::ScsiRequest::writing(write10Cdb(lba, sectors), { data, length }), cancel);
     if (outcome.sent != Sent::Done)
         return writeError(outcome);

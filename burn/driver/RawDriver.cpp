@@ -104,7 +104,7 @@ Status RawDriver::writeSilence(int firstLba, int frames, core::Event const& canc
 {
     for (int done = 0; done < frames;) {
         int chunk = std::min(kFramesPerWrite, frames - done);
-        if (auto written = writeSectors(firstLba + done, silence(), static_cast<std::size_t>(chunk) * kAudioFrameBytes, cancel); !written)
+        if (auto written = writeSectors(firstLba + done, silence(), static_cast<std::size_t>(chunk) * disc::kSectorBytes, cancel); !written)
             return written;
         done += chunk;
         afterChunk(chunk);
@@ -120,14 +120,14 @@ Status RawDriver::startDisc(BurnEvents& events, core::Event const& cancel)
     if (!m_pqEncoder)
         return Error::invalid("The disc was not prepared for writing.");
     auto const& found = prepared();
-    int frames = found.leadInLength + 150;
+    int frames = found.leadInLength + disc::kPregapFrames;
     long total = frames + frames / 80;
     long numerator = static_cast<long>(frames / 80) * 1000;
     auto progress = [&](int chunk) {
         numerator += static_cast<long>(chunk) * 1000;
         events.leadInProgress(numerator, total);
     };
-    if (!writeSilence(found.leadInStart.frames() - disc::PqChannelEncoder::kLeadInLbaOffset, frames, cancel, progress))
+    if (!writeSilence(found.leadInStart.frames() - disc::kLeadInLbaOffset, frames, cancel, progress))
         return stepError(cancel, core::StringId::LeadInWriteFailed);
     events.leadInProgress(1000, 1);
     return {};
@@ -145,7 +145,7 @@ void RawDriver::addCdTextRw(int firstAddress, int sectors)
         if (n < 0 || n >= prepared().leadInLength)
             continue;
         std::uint8_t const* rw = blocks[static_cast<std::size_t>(n) % blocks.size()].data();
-        std::uint8_t* subChannel = m_rawBuffer.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(m_blockSize) + kAudioFrameBytes;
+        std::uint8_t* subChannel = m_rawBuffer.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(m_blockSize) + disc::kSectorBytes;
         for (int k = 0; k < disc::PwSubChannel96::kLength; ++k)
             subChannel[k] |= rw[k] & 0x3F;
     }
@@ -159,12 +159,12 @@ Status RawDriver::writeSectors(int lba, std::uint8_t const* data, std::size_t le
         return {};
     if (!m_pqEncoder || m_rawBuffer.empty())
         return Error::invalid("The disc was not prepared for writing.");
-    if (!data || length % kAudioFrameBytes != 0)
+    if (!data || length % disc::kSectorBytes != 0)
         return Error::invalid(core::text::format("%zu bytes are no whole number of CD frames to write", length));
-    auto frames = static_cast<int>(length / kAudioFrameBytes);
+    auto frames = static_cast<int>(length / disc::kSectorBytes);
     for (int done = 0; done < frames;) {
         int chunk = std::min(kFramesPerWrite, frames - done);
-        auto audio = std::span(data + static_cast<std::size_t>(done) * kAudioFrameBytes, static_cast<std::size_t>(chunk) * kAudioFrameBytes);
+        auto audio = std::span(data + static_cast<std::size_t>(done) * disc::kSectorBytes, static_cast<std::size_t>(chunk) * disc::kSectorBytes);
         if (auto status = m_pqEncoder->encodeBlocks(lba + done, audio, chunk, m_rawBuffer); !status) {
             diagnostics()->log(status.error().text);
             return status;
@@ -185,7 +185,7 @@ Status RawDriver::finishDisc(int leadOutStart, BurnEvents& events, core::Event c
     if (cancel.isSet())
         return Error::cancelled();
     int leadOutLength = prepared().leadOutLength;
-    long total = leadOutLength + 150;
+    long total = leadOutLength + disc::kPregapFrames;
     long numerator = 0;
     auto progress = [&](int chunk) {
         numerator += static_cast<long>(chunk) * 1000;

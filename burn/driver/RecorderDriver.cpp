@@ -1,7 +1,7 @@
 #include "burn/driver/RecorderDriver.h"
 
 #include "disc/cdtext/CdTextEncoder.h"
-#include "disc/cuesheet/Toc.h"
+#include "disc/plan/DiscPlan.h"
 #include "disc/cdtext/CdTextLatin1.h"
 #include "burn/driver/RecorderCommandBlocks.h"
 #include "core/strings/Language.h"
@@ -216,7 +216,7 @@ void RecorderDriver::resetPreparation()
 {
     m_prepared = {};
     m_cdTextEncoder.reset();
-    m_toc.reset();
+    m_discPlan.reset();
 }
 
 Status RecorderDriver::checkTracks() const
@@ -224,10 +224,10 @@ Status RecorderDriver::checkTracks() const
     auto const& tracks = m_plan.tracks;
     if (tracks.empty())
         return Error::invalid(core::langString(core::StringId::SelectTracksToBurn));
-    if (tracks.size() > static_cast<std::size_t>(kMaxTracks))
+    if (!disc::checkTrackCount(tracks.size()))
         return Error::invalid(core::text::format("An audio CD holds at most %d tracks, but %zu are to be burned. "
                                                  "Uncheck some tracks, or burn them on two discs.",
-            kMaxTracks, tracks.size()));
+            disc::kMaxTracks, tracks.size()));
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         if (tracks[i].frames < 1)
             return Error::invalid(core::text::format("Track %zu is shorter than one CD frame (1/75 second) and cannot be burned.", i + 1));
@@ -238,27 +238,27 @@ Status RecorderDriver::checkTracks() const
 Status RecorderDriver::buildLayout(LayoutText withText)
 {
     m_cdTextEncoder.reset();
-    m_toc = std::make_unique<disc::Toc>(&m_layoutLog);
+    m_discPlan = std::make_unique<disc::DiscPlan>(&m_layoutLog);
     auto const& tracks = m_plan.tracks;
     for (auto const& track : tracks) {
-        disc::TocTrack entry;
+        disc::PlannedTrack entry;
         entry.length = disc::Msf::fromFrames(track.frames);
-        if (auto status = m_toc->appendTrack(entry); !status)
+        if (auto status = m_discPlan->appendTrack(entry); !status)
             return status;
     }
     if (withText == LayoutText::None)
         return {};
 
     auto text = [](int packType, std::string const& utf8) { return disc::CdTextItem::latin1Text(packType, 0, disc::cdTextLatin1(utf8)); };
-    m_toc->setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
-    m_toc->addCdTextItem(0, text(disc::cdtext::kTitle, m_plan.albumTitle));
-    m_toc->addCdTextItem(0, text(disc::cdtext::kPerformer, m_plan.albumArtist));
+    m_discPlan->setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
+    m_discPlan->addCdTextItem(0, text(disc::cdtext::kTitle, m_plan.albumTitle));
+    m_discPlan->addCdTextItem(0, text(disc::cdtext::kPerformer, m_plan.albumArtist));
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         int number = static_cast<int>(i) + 1;
-        m_toc->addCdTextItem(number, text(disc::cdtext::kTitle, tracks[i].title));
-        m_toc->addCdTextItem(number, text(disc::cdtext::kPerformer, tracks[i].artist));
+        m_discPlan->addCdTextItem(number, text(disc::cdtext::kTitle, tracks[i].title));
+        m_discPlan->addCdTextItem(number, text(disc::cdtext::kPerformer, tracks[i].artist));
     }
-    m_cdTextEncoder = std::make_unique<disc::CdTextEncoder>(*m_toc);
+    m_cdTextEncoder = std::make_unique<disc::CdTextEncoder>(*m_discPlan);
     if (auto status = m_cdTextEncoder->encode(); !status) {
         m_cdTextEncoder.reset();
         return status;
@@ -309,7 +309,7 @@ void RecorderDriver::ejectAfterBurn()
 
 std::uint8_t const* RecorderDriver::silence()
 {
-    static std::array<std::uint8_t, kFramesPerWrite * kAudioFrameBytes> const zeros {};
+    static std::array<std::uint8_t, kFramesPerWrite * disc::kSectorBytes> const zeros {};
     return zeros.data();
 }
 

@@ -5,6 +5,7 @@
 #include "burn/driver/SpeedTable.h"
 #include "burn/driver/WriteParameters.h"
 #include "core/base/Error.h"
+#include "disc/CdLimits.h"
 #include "disc/Msf.h"
 #include "core/log/LogLine.h"
 #include "core/strings/StringId.h"
@@ -21,7 +22,7 @@
 
 namespace zd::disc {
 class CdTextEncoder;
-class Toc;
+class DiscPlan;
 }
 namespace zd::scsi {
 class Transport;
@@ -34,7 +35,7 @@ namespace zd::burn {
 // The track data a burn gives its driver.
 struct DriverTrack {
     int frames { 0 };  // length in CD frames (bytes / 2352, rounded down)
-    int pregap { 150 }; // pause before the track in frames
+    int pregap { disc::kPregapFrames }; // pause before the track in frames
     std::string title;  // CD-TEXT, UTF-8 (converted for the disc by the driver)
     std::string artist;
 };
@@ -80,10 +81,8 @@ public:
 // sees; a cancel comes back as an error of kind Cancelled, without text.
 class RecorderDriver {
 public:
-    static constexpr int kMaxTracks = 99;
     // Program-area writes carry at most this many frames; the first pre-gap goes in tens.
     static constexpr int kFramesPerWrite = 25;
-    static constexpr int kAudioFrameBytes = 2352;
     // The pause between two tries of a command the recorder is too busy for (a long write in
     // progress), and how many tries make the recorder count as hung: five minutes.
     static constexpr std::chrono::milliseconds kBusyPause { 100 };
@@ -187,7 +186,7 @@ protected:
     // encoded packs.
     enum class LayoutText { None, CdText };
     Status buildLayout(LayoutText text);
-    disc::Toc const* layout() const { return m_toc.get(); }
+    disc::DiscPlan const* layout() const { return m_discPlan.get(); }
     disc::CdTextEncoder const* cdTextEncoder() const { return m_cdTextEncoder.get(); }
 
     // Polls TEST UNIT READY while the recorder reports NOT READY, calling `eachRound` before
@@ -220,7 +219,7 @@ private:
     BurnEvents* m_events { nullptr };
     DriverPauses* m_pauses { nullptr };
     EventsLog m_layoutLog { *this };
-    std::unique_ptr<disc::Toc> m_toc;
+    std::unique_ptr<disc::DiscPlan> m_discPlan;
     std::unique_ptr<disc::CdTextEncoder> m_cdTextEncoder;
 };
 

@@ -7,6 +7,7 @@
 #include "core/layout/AddWorker.h"
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 
 #include <algorithm>
 
@@ -16,8 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kFrameBytes = 2352;
-constexpr int kPregapFrames = 150;
 // The eject thread tries once a second, at most 30 times.
 constexpr auto kEjectRetry = 1000ms;
 constexpr int kEjectAttempts = 30;
@@ -72,10 +71,10 @@ BurnJob::~BurnJob()
 
 std::string BurnJob::trackCountProblem() const
 {
-    if (m_tracks.size() <= static_cast<std::size_t>(RecorderDriver::kMaxTracks))
+    if (disc::checkTrackCount(m_tracks.size()))
         return {};
     return core::text::format("An audio CD holds at most %d tracks; %zu are checked. Uncheck some of them and burn the rest on another disc.",
-        RecorderDriver::kMaxTracks, m_tracks.size());
+        disc::kMaxTracks, m_tracks.size());
 }
 
 DiscCheckResult BurnJob::checkDisc(BurnQuestions& questions)
@@ -220,7 +219,7 @@ BurnPlan BurnJob::makePlan() const
 {
     BurnPlan plan;
     for (auto const& track : m_tracks)
-        plan.tracks.push_back({ static_cast<int>(track.size / kFrameBytes), kPregapFrames, track.title, track.artist });
+        plan.tracks.push_back({ static_cast<int>(track.size / disc::kSectorBytes), disc::kPregapFrames, track.title, track.artist });
     plan.albumTitle = m_settings.albumTitle;
     plan.albumArtist = m_settings.albumArtist;
     plan.simulate = m_settings.simulate;
@@ -293,8 +292,8 @@ void BurnJob::burnThread()
 std::string BurnJob::successDetails() const
 {
     auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
-    return core::langFormat(core::StringId::BurnSummary, static_cast<int>(m_tracks.size()), static_cast<int>(m_totalBytes / 10584000),
-        static_cast<int>((m_totalBytes / 176400) % 60), static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
+    return core::langFormat(core::StringId::BurnSummary, static_cast<int>(m_tracks.size()), static_cast<int>(m_totalBytes / (60 * audio::kCdSecondBytes)),
+        static_cast<int>((m_totalBytes / audio::kCdSecondBytes) % 60), static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
 }
 
 // Failing and cancelling hold the thread lock while they move to their end state and start the

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "audio/normalize/Normalization.h"
+#include "audio/pcm/CdPcm.h"
+#include "disc/Msf.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -45,8 +47,8 @@ struct BurnSettings {
 
 // The standard capacities the over-burn question compares with: 74 minutes when the disc holds
 // fewer than 360000 frames, else 80 minutes.
-inline constexpr std::uint64_t kStandardBytes74 = 783216000;
-inline constexpr std::uint64_t kStandardBytes80 = 846720000;
-inline constexpr int kEightyMinuteFrames = 360000;
+inline constexpr std::uint64_t kStandardBytes74 = 74 * 60 * std::uint64_t { audio::kCdSecondBytes };
+inline constexpr std::uint64_t kStandardBytes80 = 80 * 60 * std::uint64_t { audio::kCdSecondBytes };
+inline constexpr int kEightyMinuteFrames = 80 * disc::Msf::kFramesPerMinute;
 
 }

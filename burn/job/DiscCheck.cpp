@@ -2,6 +2,7 @@
 
 #include "burn/job/BurnTrack.h"
 #include "core/strings/Language.h"
+#include "disc/CdLimits.h"
 
 namespace zd::burn {
 
@@ -26,7 +27,7 @@ DiscCheckResult checkDisc(RecorderDriver& driver, std::uint64_t totalBytes, Burn
             return { Outcome::Declined, {}, 0 };
     }
 
-    if (static_cast<std::uint64_t>(result.capacityFrames) * 2352 < totalBytes)
+    if (static_cast<std::uint64_t>(result.capacityFrames) * disc::kSectorBytes < totalBytes)
         return { Outcome::Failed, core::langString(core::StringId::DiscSpaceNotEnough), result.capacityFrames };
     std::uint64_t standard = result.capacityFrames < kEightyMinuteFrames ? kStandardBytes74 : kStandardBytes80;
     if (totalBytes > standard && !questions.overBurn())

@@ -1,5 +1,7 @@
 #include "burn/job/ProgramAreaWriter.h"
 
+#include "disc/CdLimits.h"
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -8,12 +10,11 @@ namespace zd::burn {
 
 namespace {
 
-constexpr int kFrameBytes = 2352;
-constexpr int kFramesPerBlock = audio::kCdSecondBytes / kFrameBytes; // 75
+constexpr int kFramesPerBlock = audio::kCdSecondBytes / disc::kSectorBytes; // 75
 // Every tenth write reports the track progress.
 constexpr int kWritesPerReport = 10;
 
-std::array<std::uint8_t, ProgramAreaWriter::kFramesPerWrite * kFrameBytes> const silence {};
+std::array<std::uint8_t, ProgramAreaWriter::kFramesPerWrite * disc::kSectorBytes> const silence {};
 
 }
 
@@ -31,12 +32,12 @@ Status ProgramAreaWriter::writeFrames(std::uint8_t const* data, int frames)
 {
     while (frames > 0) {
         int count = std::min(frames, kFramesPerWrite);
-        if (auto written = m_driver.writeSectors(m_nextLba, data, static_cast<std::size_t>(count) * kFrameBytes, m_cancel); !written)
+        if (auto written = m_driver.writeSectors(m_nextLba, data, static_cast<std::size_t>(count) * disc::kSectorBytes, m_cancel); !written)
             return written;
         m_nextLba += count;
         m_position += count;
         m_written += static_cast<std::uint64_t>(count);
-        data += static_cast<std::ptrdiff_t>(count) * kFrameBytes;
+        data += static_cast<std::ptrdiff_t>(count) * disc::kSectorBytes;
         frames -= count;
         if (++m_writes % kWritesPerReport == 0)
             m_events.trackProgress(m_written * 100, m_total / 10);

@@ -1,7 +1,7 @@
 #include "disc/cdtext/CdTextEncoder.h"
 
 #include "disc/cdtext/CdTextRw.h"
-#include "disc/cuesheet/Toc.h"
+#include "disc/plan/DiscPlan.h"
 #include "core/text/Text.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ Status CdTextEncoder::encode()
     m_blocks.clear();
 
     for (int block = 0; block < cdtext::kBlockCount; ++block) {
-        if (m_toc.cdText().language(block) < 0)
+        if (m_plan.cdText().language(block) < 0)
             continue;
         m_sequence = 0;
         m_lastPack = nullptr;
@@ -60,14 +60,14 @@ Status CdTextEncoder::encode()
 
 void CdTextEncoder::encodeType(int block, int packType)
 {
-    CdTextItem const* disc = m_toc.cdText().find(packType, block);
+    CdTextItem const* disc = m_plan.cdText().find(packType, block);
     if (disc)
         encodeItem(*disc, block, 0);
     if (!cdtext::isPerTrackType(packType))
         return;
     bool anyTrack = false;
-    for (int i = 0; i < m_toc.trackCount() && !anyTrack; ++i)
-        anyTrack = m_toc.track(i).cdText.find(packType, block) != nullptr;
+    for (int i = 0; i < m_plan.trackCount() && !anyTrack; ++i)
+        anyTrack = m_plan.track(i).cdText.find(packType, block) != nullptr;
     if (!anyTrack)
         return;
     // Readers number the texts of a type one after the other, so every track needs one: the
@@ -76,8 +76,8 @@ void CdTextEncoder::encodeType(int block, int packType)
     CdTextItem const empty = CdTextItem::latin1Text(packType, block, {});
     if (!disc && packType == cdtext::kCode)
         encodeItem(empty, block, 0);
-    for (int i = 0; i < m_toc.trackCount(); ++i) {
-        CdTextItem const* own = m_toc.track(i).cdText.find(packType, block);
+    for (int i = 0; i < m_plan.trackCount(); ++i) {
+        CdTextItem const* own = m_plan.track(i).cdText.find(packType, block);
         encodeItem(own ? *own : disc ? *disc : empty, block, i + 1);
     }
 }
@@ -144,12 +144,12 @@ void CdTextEncoder::addSizePacks()
         int lastSequence = static_cast<int>(m_blockPacks[block].size()) - 1 + kSizeInfoPacks;
         for (auto& info : m_sizeInfo) {
             info[kSizeLastSequence + block] = static_cast<std::uint8_t>(lastSequence);
-            info[kSizeLanguages + block] = static_cast<std::uint8_t>(m_toc.cdText().language(block));
+            info[kSizeLanguages + block] = static_cast<std::uint8_t>(m_plan.cdText().language(block));
         }
         auto& own = m_sizeInfo[block];
         own[0] = 0; // ISO 8859-1
         own[kSizeFirstTrack] = 1;
-        own[kSizeLastTrack] = static_cast<std::uint8_t>(m_toc.trackCount());
+        own[kSizeLastTrack] = static_cast<std::uint8_t>(m_plan.trackCount());
         own[3] = 0; // no copy protection
         for (CdTextPack const& pack : m_blockPacks[block])
             ++own[kSizeCounts + (pack.type() - cdtext::kFirstPackType)];

@@ -11,7 +11,7 @@
 
 namespace zd::disc {
 
-class Toc;
+class DiscPlan;
 
 // Turns the CD-TEXT items of a disc layout into packs (text packs in type order per block, then
 // each block's three size information packs) and into the 96-byte R-W sub-channel blocks that
@@ -24,7 +24,7 @@ public:
     static constexpr int kMaxPacksPerBlock = 256;
 
     // The layout must outlive the encoder.
-    explicit CdTextEncoder(Toc const& toc) : m_toc(toc) { }
+    explicit CdTextEncoder(DiscPlan const& plan) : m_plan(plan) { }
 
     // Builds packs and blocks anew. Fails when no block with a language holds an item, or when a
     // block would need more than 256 packs (the texts are too long for CD-TEXT); nothing is kept
@@ -47,7 +47,7 @@ private:
     void addSizePacks();
     void makeSubChannelBlocks();
 
-    Toc const& m_toc;
+    DiscPlan const& m_plan;
     std::array<std::vector<CdTextPack>, cdtext::kBlockCount> m_blockPacks;
     std::array<std::array<std::uint8_t, kSizeInfoBytes>, cdtext::kBlockCount> m_sizeInfo {};
     int m_sequence { 0 };  // next sequence number of the block being encoded

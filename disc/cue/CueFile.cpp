@@ -1,6 +1,8 @@
 #include "disc/cue/CueFile.h"
 
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
+#include "disc/Msf.h"
 
 #include <algorithm>
 
@@ -53,9 +55,10 @@ std::optional<std::int32_t> parseTime(std::string_view text)
         }
         start = end + 1;
     }
-    if (parts[1] > 59 || parts[2] > 74)
+    Msf time { parts[0], parts[1], parts[2] };
+    if (time.second >= 60 || time.frame >= Msf::kFramesPerSecond)
         return std::nullopt;
-    return (parts[0] * 60 + parts[1]) * 75 + parts[2];
+    return time.frames();
 }
 
 std::optional<int> parseNumber(std::string_view text, int low, int high)
@@ -112,7 +115,7 @@ Result<CueFile> parseCueFile(std::string_view text)
                 return fail("TRACK before any FILE");
             if (w.size() < 3)
                 return fail("TRACK needs a number and a mode");
-            auto number = parseNumber(w[1], 1, 99);
+            auto number = parseNumber(w[1], 1, kMaxTracks);
             if (!number)
                 return fail("track number " + w[1] + " is not 1 to 99");
             if (track && *number != track->number + 1)
@@ -124,7 +127,7 @@ Result<CueFile> parseCueFile(std::string_view text)
                 next.audio = true;
             } else if (core::text::equalsIgnoringCase(w[2], "MODE1/2352") || core::text::equalsIgnoringCase(w[2], "MODE2/2352")) {
                 next.audio = false;
-                next.control = 0x04;
+                next.control = kControlDataTrack;
             } else {
                 return fail("track mode " + w[2] + " is not supported; images hold 2352-byte sectors");
             }
@@ -136,7 +139,7 @@ Result<CueFile> parseCueFile(std::string_view text)
                 return fail("INDEX outside a track");
             if (w.size() < 3)
                 return fail("INDEX needs a number and a time");
-            auto number = parseNumber(w[1], 0, 99);
+            auto number = parseNumber(w[1], 0, kMaxIndex);
             auto time = parseTime(w[2]);
             if (!number)
                 return fail("index number " + w[1] + " is not 0 to 99");

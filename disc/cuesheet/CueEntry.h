@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disc/CdLimits.h"
 #include "disc/Msf.h"
 
 #include <cstdint>
@@ -42,8 +43,6 @@ namespace cue {
 
 inline constexpr int kEntrySize = 8;
 inline constexpr int kLeadInTrack = 0;
-inline constexpr int kLeadOutTrack = 0xAA;
-inline constexpr int kMaxTrack = 99;
 
 inline constexpr int kAdrPosition = 1;
 inline constexpr int kAdrCatalog = 2;

@@ -1,7 +1,10 @@
 #include "disc/cuesheet/CueSheetBuilders.h"
 
-#include "disc/cuesheet/Toc.h"
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
+#include "disc/plan/DiscPlan.h"
+
+#include <algorithm>
 
 namespace zd::disc {
 
@@ -9,14 +12,13 @@ namespace {
 
 using namespace cue;
 
-// Builds entries into one sheet, remembering whether a time did not fit an entry.
+// Builds entries into one sheet, remembering the latest time, which must fit an entry.
 class SheetWriter {
 public:
     void position(int control, int track, int index, int dataForm, int absoluteFrames)
     {
         Msf time = Msf::fromFrames(absoluteFrames);
-        if (!time.isValid())
-            m_tooLong = true;
+        m_latestFrames = std::max(m_latestFrames, absoluteFrames);
         m_sheet.push_back({ static_cast<std::uint8_t>(control | kAdrPosition), static_cast<std::uint8_t>(track),
             static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(dataForm), 0,
             static_cast<std::uint8_t>(time.minute), static_cast<std::uint8_t>(time.second),
@@ -31,24 +33,24 @@ public:
 
     Result<CueSheet> finish()
     {
-        if (m_tooLong)
-            return Error::invalid("The disc is longer than 99:59:74.");
+        if (auto fits = checkDiscLength(m_latestFrames - Msf::kLbaOffset); !fits)
+            return fits.error();
         return std::move(m_sheet);
     }
 
 private:
     CueSheet m_sheet;
-    bool m_tooLong { false };
+    int m_latestFrames { 0 };
 };
 
-int trackControl(TocTrack const& track)
+int trackControl(PlannedTrack const& track)
 {
-    int control = (track.flags & tocflags::kCopyPermitted) ? kControlCopyPermitted : 0;
-    if (track.type == TocTrackType::Data)
+    int control = (track.flags & trackflags::kCopyPermitted) ? kControlCopyPermitted : 0;
+    if (track.type == PlannedTrackType::Data)
         return control | kControlData;
-    if (track.flags & tocflags::kPreEmphasis)
+    if (track.flags & trackflags::kPreEmphasis)
         control |= kControlPreEmphasis;
-    if (track.flags & tocflags::kFourChannels)
+    if (track.flags & trackflags::kFourChannels)
         control |= kControlFourChannels;
     return control;
 }
@@ -60,24 +62,24 @@ std::uint8_t ascii(char c)
 
 }
 
-Result<CueSheet> buildMmcCueSheet(Toc const& toc, LeadInRw leadInRw)
+Result<CueSheet> buildMmcCueSheet(DiscPlan const& plan, LeadInRw leadInRw)
 {
     SheetWriter writer;
-    bool firstIsData = toc.trackCount() > 0 && toc.track(0).type == TocTrackType::Data;
+    bool firstIsData = plan.trackCount() > 0 && plan.track(0).type == PlannedTrackType::Data;
     int firstControl = firstIsData ? kControlData : 0;
 
-    if (toc.hasCatalogNumber()) {
-        std::string const& n = toc.catalogNumber();
+    if (plan.hasCatalogNumber()) {
+        std::string const& n = plan.catalogNumber();
         writer.payload(firstControl | kAdrCatalog, { ascii(n[0]), ascii(n[1]), ascii(n[2]), ascii(n[3]), ascii(n[4]), ascii(n[5]), ascii(n[6]) });
         writer.payload(firstControl | kAdrCatalog, { ascii(n[7]), ascii(n[8]), ascii(n[9]), ascii(n[10]), ascii(n[11]), ascii(n[12]), 0 });
     }
     writer.position(firstControl, kLeadInTrack, 0, leadInRw == LeadInRw::CdTextFromHost ? kDataFormLeadInWithRw : kDataFormGenerated, 0);
 
-    for (int i = 0; i < toc.trackCount(); ++i) {
-        TocTrack const& track = toc.track(i);
-        TocTrackPosition const& place = toc.position(i);
+    for (int i = 0; i < plan.trackCount(); ++i) {
+        PlannedTrack const& track = plan.track(i);
+        PlannedTrackPosition const& place = plan.position(i);
         int control = trackControl(track);
-        if (track.type == TocTrackType::Audio && track.hasIsrc()) {
+        if (track.type == PlannedTrackType::Audio && track.hasIsrc()) {
             // MMC's ISRC pair carries the 12 characters as ASCII, six per entry after the track.
             std::string const& s = track.isrc;
             auto number = static_cast<std::uint8_t>(place.number);
@@ -94,13 +96,13 @@ Result<CueSheet> buildMmcCueSheet(Toc const& toc, LeadInRw leadInRw)
                 place.start + Msf::kLbaOffset + track.indexMarks[k].frames());
     }
 
-    writer.position(0, kLeadOutTrack, 1, kDataFormGenerated, toc.lengthFrames() + Msf::kLbaOffset);
+    writer.position(0, kLeadOutTrack, 1, kDataFormGenerated, plan.lengthFrames() + Msf::kLbaOffset);
     return writer.finish();
 }
 
 Result<CueSheet> buildRawCueSheet(std::span<int const> trackFrames, std::span<int const> trackPregap)
 {
-    if (trackFrames.empty() || trackFrames.size() > static_cast<std::size_t>(kMaxTrack) || trackPregap.size() < trackFrames.size())
+    if (trackFrames.empty() || !checkTrackCount(trackFrames.size()) || trackPregap.size() < trackFrames.size())
         return Error::invalid(core::text::format("A disc holds 1 to 99 tracks, not %zu.", trackFrames.size()));
     long long total = 0;
     for (std::size_t i = 0; i < trackFrames.size(); ++i) {
@@ -110,8 +112,8 @@ Result<CueSheet> buildRawCueSheet(std::span<int const> trackFrames, std::span<in
             return Error::invalid(core::text::format("The pause before track %zu does not fit into track %zu.", i + 1, i));
         total += trackFrames[i];
     }
-    if (total + Msf::kLbaOffset >= 100 * Msf::kFramesPerMinute)
-        return Error::invalid("The disc is longer than 99:59:74.");
+    if (auto fits = checkDiscLength(total); !fits)
+        return fits.error();
 
     SheetWriter writer;
     writer.position(0, kLeadInTrack, 0, kDataFormGenerated, 0);

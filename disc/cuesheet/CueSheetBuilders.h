@@ -7,7 +7,7 @@
 
 namespace zd::disc {
 
-class Toc;
+class DiscPlan;
 
 // Whether the host sends the lead-in's R-W sub-channel (CD-TEXT): decides its data form.
 enum class LeadInRw {
@@ -15,10 +15,10 @@ enum class LeadInRw {
     CdTextFromHost,
 };
 
-// The MMC cue sheet of `toc`: catalog pair, lead-in, per track its ISRC pair, index 0 (track 1
+// The MMC cue sheet of `plan`: catalog pair, lead-in, per track its ISRC pair, index 0 (track 1
 // always, later tracks when they have a pre-gap), index 1 and the index marks, then the
 // lead-out. Fails only when a time would lie beyond 99:59:74.
-Result<CueSheet> buildMmcCueSheet(Toc const& toc, LeadInRw leadInRw);
+Result<CueSheet> buildMmcCueSheet(DiscPlan const& plan, LeadInRw leadInRw);
 
 // The cue sheet the raw-mode sub-channel encoder walks: the audio of all tracks follows without
 // gaps from LBA 0; a later track with a pre-gap gets an index 0 entry that many frames before

@@ -81,7 +81,7 @@ private:
         if (!entry.time().isValid())
             return failAt("Illegal time field value at cue sheet entry: ", i);
         // Index marks run to 99; the Q sub-channel has two BCD digits for them.
-        if (entry.index > 99)
+        if (!isIndexNumber(entry.index))
             return failAt("Illegal index at cue sheet entry: ", i);
         int track = entry.track;
         if (track == kLeadInTrack) {
@@ -94,7 +94,7 @@ private:
         if (track == kLeadOutTrack) {
             if (i != m_count - 1)
                 return failAt("Illegal track number at cue sheet entry: ", i);
-        } else if (track > kMaxTrack) {
+        } else if (!isTrackNumber(track)) {
             return failAt("Illegal track number at cue sheet entry: ", i);
         } else if (m_summary.firstTrack == 0) {
             m_summary.firstTrack = track;

@@ -87,7 +87,7 @@ void PqChannelEncoder::buildLeadInTable(SubChannel const& prototype)
         m_leadInTable.push_back(std::move(channel));
     };
     for (CueEntry const& entry : m_cue)
-        if (isPosition(entry) && entry.track >= 1 && entry.track <= kMaxTrack && entry.index == 1)
+        if (isPosition(entry) && isTrackNumber(entry.track) && entry.index == 1)
             item(entry.control(), entry.track, entry.time());
     item(m_summary.firstTrackControl, kPointFirstTrack, { m_summary.firstTrack, m_discType, 0 });
     item(m_summary.lastTrackControl, kPointLastTrack, { m_summary.lastTrack, 0, 0 });
@@ -250,7 +250,7 @@ Status PqChannelEncoder::encodeBlocks(int firstAddress, std::span<std::uint8_t c
         return Error::invalid("No cue sheet has been set for the sub-channel encoder.");
     auto count = static_cast<std::size_t>(sectors < 0 ? 0 : sectors);
     auto block = static_cast<std::size_t>(blockSize());
-    if (sectors < 0 || audio.size() < count * kAudioBytes || output.size() < count * block)
+    if (sectors < 0 || audio.size() < count * kSectorBytes || output.size() < count * block)
         return Error::invalid(core::text::format("Buffers too small for %d raw blocks.", sectors));
     for (std::size_t i = 0; i < count; ++i) {
         int address = firstAddress + static_cast<int>(i);
@@ -258,8 +258,8 @@ Status PqChannelEncoder::encodeBlocks(int firstAddress, std::span<std::uint8_t c
         if (!channel)
             return Error::invalid(core::text::format("Sub-channel asked for address %d, the next one is %d.", address, m_address));
         std::uint8_t* out = output.data() + i * block;
-        std::memcpy(out, audio.data() + i * kAudioBytes, kAudioBytes);
-        std::memcpy(out + kAudioBytes, channel->data(), static_cast<std::size_t>(channel->dataLength()));
+        std::memcpy(out, audio.data() + i * kSectorBytes, kSectorBytes);
+        std::memcpy(out + kSectorBytes, channel->data(), static_cast<std::size_t>(channel->dataLength()));
     }
     return {};
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/base/Error.h"
+#include "disc/CdLimits.h"
+#include "disc/Msf.h"
 #include "disc/cuesheet/CueEntry.h"
 #include "disc/cuesheet/CueSheetValidator.h"
 #include "disc/subchannel/SubChannel.h"
-#include "core/base/Error.h"
-#include "disc/Msf.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,10 +24,6 @@ namespace zd::disc {
 // sectors, as the Red Book lays out the Q sub-channel.
 class PqChannelEncoder {
 public:
-    static constexpr int kAudioBytes = 2352;
-    // The lead-in's first sector lies at its start time minus this many frames (LBA of 90:00:00
-    // and later times is negative).
-    static constexpr int kLeadInLbaOffset = 450150;
     // Each table of contents item of the lead-in is repeated in this many consecutive sectors.
     static constexpr int kLeadInRepeats = 3;
     // A catalog number and an ISRC are each carried once in this many sectors.
@@ -39,8 +36,8 @@ public:
     PqChannelEncoder& operator=(PqChannelEncoder const&) = delete;
 
     // Validates `cueSheet` for `discType`, builds the lead-in table in the format of `prototype`
-    // and positions the encoder at the first lead-in sector, `leadInStart` - 450150. Fails with
-    // the validator's text; the encoder then yields nothing until a sheet is accepted.
+    // and positions the encoder at the first lead-in sector, `leadInStart` - kLeadInLbaOffset.
+    // Fails with the validator's text; the encoder then yields nothing until a sheet is accepted.
     Status setCueSheet(SubChannel const& prototype, int discType, std::span<std::uint8_t const> cueSheet, Msf leadInStart);
 
     // The sub-channel of `address`, which must be the address after the previous call's (the
@@ -52,7 +49,7 @@ public:
     // sub-channel, into `output` (sectors x blockSize() bytes).
     Status encodeBlocks(int firstAddress, std::span<std::uint8_t const> audio, int sectors, std::span<std::uint8_t> output);
 
-    int blockSize() const { return kAudioBytes + subChannelLength(); }
+    int blockSize() const { return kSectorBytes + subChannelLength(); }
     int subChannelLength() const { return m_mode1 ? m_mode1->dataLength() : 0; }
     int firstLeadInAddress() const { return m_firstAddress; }
     // The address the next call expects.

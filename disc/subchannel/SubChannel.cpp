@@ -1,5 +1,6 @@
 #include "disc/subchannel/SubChannel.h"
 
+#include "disc/CdLimits.h"
 #include "disc/subchannel/Bcd.h"
 #include "disc/subchannel/Crc16.h"
 #include "disc/subchannel/PqSubChannel16.h"
@@ -246,7 +247,7 @@ bool SubChannel::checkBcd() const
     case QMode::Position: {
         std::uint8_t track = qByte(kTrackByte);
         std::uint8_t point = qByte(kIndexByte);
-        bool trackOk = bcd::isDecimal(track) || track == 0xAA;
+        bool trackOk = bcd::isDecimal(track) || track == kLeadOutTrack;
         bool pointOk = bcd::isDecimal(point) || (track == 0 && point >= 0xA0 && point <= 0xA2);
         return trackOk && pointOk && decimal(kRelativeTimeByte, kAbsoluteFrameByte);
     }

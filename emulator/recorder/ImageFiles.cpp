@@ -1,6 +1,7 @@
 #include "emulator/recorder/ImageFiles.h"
 
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 #include "disc/cue/ImageCueText.h"
 
 #include <cerrno>
@@ -17,7 +18,6 @@ namespace zd::emulator {
 
 namespace {
 
-constexpr int kAudioSectorBytes = 2352;
 constexpr int kMostNames = 1000;
 char const* const kExtensions[] = { "bin", "sub", "cdt", "cue" };
 
@@ -153,16 +153,16 @@ std::optional<Refusal> ImageFiles::append(int fd, std::span<std::uint8_t const> 
 
 std::optional<Refusal> ImageFiles::appendAudio(std::span<std::uint8_t const> sectors)
 {
-    m_sectors += static_cast<std::int64_t>(sectors.size() / kAudioSectorBytes);
+    m_sectors += static_cast<std::int64_t>(sectors.size() / disc::kSectorBytes);
     return append(m_bin, sectors, "audio");
 }
 
 std::optional<Refusal> ImageFiles::appendSilence(int sectors)
 {
-    static std::vector<std::uint8_t> const silence(25 * kAudioSectorBytes);
+    static std::vector<std::uint8_t> const silence(25 * disc::kSectorBytes);
     while (sectors > 0) {
         int now = std::min(sectors, 25);
-        if (auto refusal = appendAudio(std::span(silence).first(static_cast<std::size_t>(now) * kAudioSectorBytes)))
+        if (auto refusal = appendAudio(std::span(silence).first(static_cast<std::size_t>(now) * disc::kSectorBytes)))
             return refusal;
         sectors -= now;
     }

@@ -1,7 +1,8 @@
 #include "emulator/recorder/RawSubChannelReader.h"
 
-#include "disc/subchannel/QDecoder.h"
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
+#include "disc/subchannel/QDecoder.h"
 
 #include <algorithm>
 
@@ -12,11 +13,10 @@ namespace {
 constexpr int kPointFirstTrack = 0xA0;
 constexpr int kPointLastTrack = 0xA1;
 constexpr int kPointLeadOut = 0xA2;
-constexpr int kLeadOutTrack = 0xAA;
 // The first track's pause begins at 00:00:00, LBA -150; before it lies the lead-in.
 constexpr int kFirstPauseLba = -disc::Msf::kLbaOffset;
 // Red Book: a lead-out of 90 seconds at most is needed; nothing is written beyond it.
-constexpr int kLongestLeadOut = 6750;
+constexpr int kLongestLeadOut = 90 * disc::Msf::kFramesPerSecond;
 constexpr std::size_t kChannelBytes = 12;
 
 std::string timeText(disc::Msf time) { return core::text::format("%02d:%02d:%02d", time.minute, time.second, time.frame); }
@@ -52,7 +52,7 @@ std::optional<Refusal> RawSubChannelReader::take(int lba, std::span<std::uint8_t
         area = DiscArea::LeadOut;
         if (lba >= *m_leadOutLba + kLongestLeadOut)
             return refuse::outOfRange(core::text::format("LBA %d lies past the end of the lead-out", lba));
-        if (q->adr == 1 && q->track != kLeadOutTrack)
+        if (q->adr == 1 && q->track != disc::kLeadOutTrack)
             return refuse::invalidFieldInParameters(core::text::format("track %d at LBA %d inside the lead-out", q->track, lba));
     } else {
         area = lba < 0 ? DiscArea::FirstPause : DiscArea::Program;
@@ -75,7 +75,7 @@ std::optional<Refusal> RawSubChannelReader::leadInSector(int lba, disc::DecodedQ
     if (q.track != 0)
         return refuse::invalidFieldInParameters(core::text::format("the lead-in sector at LBA %d carries track %d", lba, q.track));
     int point = q.index;
-    bool known = (point >= 1 && point <= 99) || point == kPointFirstTrack || point == kPointLastTrack || point == kPointLeadOut;
+    bool known = disc::isTrackNumber(point) || point == kPointFirstTrack || point == kPointLastTrack || point == kPointLeadOut;
     if (!known)
         return std::nullopt;
     TocItem item { q.control, q.absolute };
@@ -93,11 +93,11 @@ std::optional<Refusal> RawSubChannelReader::positionSector(int lba, disc::Decode
     if (!(q.absolute == expected))
         return refuse::invalidFieldInParameters(
             core::text::format("the Q time of LBA %d is %s, not %s", lba, timeText(q.absolute).c_str(), timeText(expected).c_str()));
-    if (q.track == kLeadOutTrack)
+    if (q.track == disc::kLeadOutTrack)
         return m_leadOutLba ? std::nullopt : startLeadOut(lba);
     if (lba >= m_disc.capacityFrames)
         return refuse::outOfRange(core::text::format("LBA %d lies past the last possible lead-out, LBA %d", lba, m_disc.capacityFrames));
-    if (q.track < 1 || q.track > 99 || q.index > 99)
+    if (!disc::isTrackNumber(q.track) || !disc::isIndexNumber(q.index))
         return refuse::invalidFieldInParameters(core::text::format("track %d index %d at LBA %d", q.track, q.index, lba));
     if (m_tracks.empty() || m_tracks.back().number != q.track || m_tracks.back().indexes.back().number != q.index)
         return startIndex(lba, q);

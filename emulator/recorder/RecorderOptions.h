@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disc/CdLimits.h"
 #include "disc/Msf.h"
 
 #include <filesystem>
@@ -23,10 +24,8 @@ struct BlankDisc {
 
     // The address of the first lead-in sector (MMC: times from 90:00:00 on count back from
     // 100:00:00, so 97:26:66 is LBA -11634).
-    int leadInLba() const { return leadInStart.frames() - kNegativeTimeOffset; }
+    int leadInLba() const { return leadInStart.frames() - disc::kLeadInLbaOffset; }
     disc::Msf lastLeadOutStart() const { return disc::Msf::fromLba(capacityFrames); }
-
-    static constexpr int kNegativeTimeOffset = 450150;
 };
 
 // Where the emulated recorder puts the discs it closes, and the blank disc a load brings.

@@ -2,6 +2,7 @@
 
 #include "core/settings/Settings.h"
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 #include "disc/cue/ImageCueText.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace zd::emulator {
 
 namespace {
 
-constexpr int kAudioBytes = 2352;
 constexpr int kRwBlockBytes = 96;
 
 }
@@ -40,7 +40,7 @@ std::optional<Refusal> RecordingSession::startSessionAtOnce(BlankDisc const& dis
     int programSectors = std::max(plan.layout.leadOutLba, 0);
     made->m_next = plan.leadInFromHost ? disc.leadInLba() : plan.programStartLba;
     made->m_plan = std::move(plan);
-    if (auto refusal = made->openFiles(options, static_cast<std::uint64_t>(programSectors) * kAudioBytes))
+    if (auto refusal = made->openFiles(options, static_cast<std::uint64_t>(programSectors) * disc::kSectorBytes))
         return refusal;
     if (auto refusal = made->skipGenerated())
         return refusal;
@@ -99,7 +99,7 @@ std::optional<Refusal> RecordingSession::writeSessionAtOnce(int lba, int count, 
         if (run.start < end && run.end > lba)
             return refuse::invalidAddressForWrite(core::text::format("the recorder makes LBA %d to %d itself", run.start, run.end - 1));
     }
-    if (data.size() != static_cast<std::size_t>(count) * kAudioBytes)
+    if (data.size() != static_cast<std::size_t>(count) * disc::kSectorBytes)
         return refuse::illegalModeForTrack(core::text::format("%zu bytes for %d audio sectors of 2352 bytes", data.size(), count));
     m_written = true;
     if (auto refusal = storeAudio(lba, data))
@@ -113,7 +113,7 @@ std::optional<Refusal> RecordingSession::storeAudio(int lba, std::span<std::uint
     if (!m_files)
         return std::nullopt;
     if (lba < 0) {
-        std::size_t skip = static_cast<std::size_t>(-lba) * kAudioBytes;
+        std::size_t skip = static_cast<std::size_t>(-lba) * disc::kSectorBytes;
         if (skip >= sectors.size())
             return std::nullopt;
         sectors = sectors.subspan(skip);
@@ -139,7 +139,7 @@ std::optional<Refusal> RecordingSession::skipGenerated()
 
 std::optional<Refusal> RecordingSession::writeRaw(int lba, int count, std::span<std::uint8_t const> data)
 {
-    std::size_t blockSize = static_cast<std::size_t>(kAudioBytes + m_parameters.rawSubChannelBytes());
+    std::size_t blockSize = static_cast<std::size_t>(disc::kSectorBytes + m_parameters.rawSubChannelBytes());
     if (data.size() != static_cast<std::size_t>(count) * blockSize)
         return refuse::illegalModeForTrack(core::text::format("%zu bytes for %d raw blocks of %zu bytes", data.size(), count, blockSize));
     m_written = true;
@@ -148,12 +148,12 @@ std::optional<Refusal> RecordingSession::writeRaw(int lba, int count, std::span<
     for (int i = 0; i < count; ++i) {
         auto block = data.subspan(static_cast<std::size_t>(i) * blockSize, blockSize);
         DiscArea area = DiscArea::LeadIn;
-        if (auto refusal = m_raw->take(lba + i, block.subspan(kAudioBytes), area))
+        if (auto refusal = m_raw->take(lba + i, block.subspan(disc::kSectorBytes), area))
             return fail(*refusal);
         if (area != DiscArea::Program || !m_files)
             continue;
-        audio.insert(audio.end(), block.begin(), block.begin() + kAudioBytes);
-        auto sub = RawSubChannelReader::deinterleaved(block.subspan(kAudioBytes));
+        audio.insert(audio.end(), block.begin(), block.begin() + disc::kSectorBytes);
+        auto sub = RawSubChannelReader::deinterleaved(block.subspan(disc::kSectorBytes));
         m_subChannel.insert(m_subChannel.end(), sub.begin(), sub.end());
     }
     if (m_files && !audio.empty()) {

@@ -1,9 +1,10 @@
 #include "emulator/recorder/SessionCueSheet.h"
 
+#include "core/text/Text.h"
+#include "disc/CdLimits.h"
 #include "disc/cuesheet/CueEntry.h"
 #include "disc/cuesheet/CueSheetValidator.h"
-#include "disc/cuesheet/Toc.h"
-#include "core/text/Text.h"
+#include "disc/plan/DiscPlan.h"
 
 #include <algorithm>
 #include <map>
@@ -13,9 +14,6 @@ namespace zd::emulator {
 namespace {
 
 using namespace disc::cue;
-
-// Red Book: the program area starts with a pause of at least two seconds before track 1.
-constexpr int kFirstPauseFrames = 150;
 
 struct Start {
     int lba;
@@ -77,7 +75,7 @@ private:
             m_plan.leadInFromHost = entry.dataForm == kDataFormLeadInWithRw;
             return std::nullopt;
         }
-        if (entry.track == kLeadOutTrack) {
+        if (entry.track == disc::kLeadOutTrack) {
             if (entry.dataForm != kDataFormGenerated)
                 return refuse::invalidFieldInParameters(core::text::format("lead-out data form %02X at cue sheet entry %d", entry.dataForm, i));
             m_plan.layout.leadOutLba = lba;
@@ -92,7 +90,7 @@ private:
         if (tracks.empty() || tracks.back().number != entry.track) {
             if (entry.index > 1)
                 return refuse::invalidFieldInParameters(core::text::format("track %d starts with index %d", entry.track, entry.index));
-            if (tracks.empty() && (entry.index != 0 || lba != -kFirstPauseFrames))
+            if (tracks.empty() && (entry.index != 0 || lba != -disc::kPregapFrames))
                 return refuse::invalidFieldInParameters("the first track does not start with its pause at 00:00:00");
             if (!tracks.empty() && !hasIndexOne(tracks.back()))
                 return refuse::invalidFieldInParameters(core::text::format("track %d has no index 1", tracks.back().number));

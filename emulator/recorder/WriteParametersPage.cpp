@@ -1,6 +1,7 @@
 #include "emulator/recorder/WriteParametersPage.h"
 
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 
 namespace zd::emulator {
 
@@ -29,7 +30,7 @@ std::vector<std::uint8_t> defaultWriteParametersPage()
     page[3] = 0x04; // track mode 4: data, recorded uninterrupted
     page[4] = blocktype::kMode1; // mode 1, 2048 bytes
     page[14] = 0x00;
-    page[15] = 150; // audio pause length
+    page[15] = disc::kPregapFrames; // audio pause length
     return page;
 }
 

@@ -8,11 +8,11 @@ std::uint32_t computeCacheDiscId(disc::DiscToc const& toc)
 {
     std::uint32_t sum = 0;
     for (disc::DiscTocTrack const& track : toc.tracks) {
-        if (track.content == disc::TrackContent::Data)
+        if (track.content() == disc::TrackContent::Data)
             continue;
-        disc::TocMsf msf = disc::tocMsfOf(track.startLba);
-        sum += (static_cast<std::uint32_t>(msf.minutes) << 16) + (static_cast<std::uint32_t>(msf.seconds) << 8)
-            + static_cast<std::uint32_t>(msf.frames);
+        disc::Msf msf = track.startMsf();
+        sum += (static_cast<std::uint32_t>(msf.minute) << 16) + (static_cast<std::uint32_t>(msf.second) << 8)
+            + static_cast<std::uint32_t>(msf.frame);
     }
     return sum;
 }

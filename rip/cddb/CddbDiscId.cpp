@@ -13,7 +13,7 @@ int digitSum(int value)
 }
 
 // Whole seconds of an MSF address; its frames are dropped.
-int wholeSeconds(disc::TocMsf msf) { return msf.minutes * 60 + msf.seconds; }
+int wholeSeconds(disc::Msf msf) { return msf.minute * 60 + msf.second; }
 
 }
 
@@ -26,12 +26,12 @@ Result<CddbDiscId> computeCddbDiscId(disc::DiscToc const& toc)
     disc.trackCount = toc.tracks.back().number - toc.tracks.front().number + 1;
     int sum = 0;
     for (disc::DiscTocTrack const& track : toc.tracks) {
-        disc::TocMsf msf = disc::tocMsfOf(track.startLba);
-        disc.frameOffsets.push_back(wholeSeconds(msf) * 75 + msf.frames);
+        disc::Msf msf = track.startMsf();
+        disc.frameOffsets.push_back(wholeSeconds(msf) * disc::Msf::kFramesPerSecond + msf.frame);
         sum += digitSum(wholeSeconds(msf));
     }
-    disc.leadOutSeconds = wholeSeconds(disc::tocMsfOf(toc.leadOutLba));
-    auto playingSeconds = static_cast<std::uint32_t>(disc.leadOutSeconds - wholeSeconds(disc::tocMsfOf(toc.tracks.front().startLba)));
+    disc.leadOutSeconds = wholeSeconds(toc.leadOutMsf());
+    auto playingSeconds = static_cast<std::uint32_t>(disc.leadOutSeconds - wholeSeconds(toc.tracks.front().startMsf()));
     disc.id = (static_cast<std::uint32_t>(sum % 255) << 24) | (playingSeconds << 8) | static_cast<std::uint32_t>(disc.trackCount);
     return disc;
 }

@@ -70,12 +70,13 @@ void ImportState::refresh()
         m_tocProblem = msf.error().text;
         return;
     }
-    disc::DiscToc disc = discTocFrom(*msf);
+    // The disc ids are computed from the table of contents read with MSF addresses.
+    disc::DiscToc disc = std::move(*msf);
     if (auto checked = disc::checkToc(disc); !checked) {
         m_tocProblem = checked.error().text;
         return;
     }
-    if (msf->tracks.size() != lba->tracks.size() || msf->leadOut.address != lba->leadOut.address) {
+    if (disc.tracks.size() != lba->tracks.size() || disc.leadOutLba != lba->leadOutLba) {
         m_tocProblem = "The drive reports the table of contents differently with logical and MSF addresses.";
         return;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "disc/toc/DiscToc.h"
-#include "scsi/transport/TocReply.h"
 
 #include <cstdint>
 #include <string>
@@ -21,17 +20,8 @@ struct ImportTrack {
     std::int32_t sectors() const { return endLba - startLba; }
 };
 
-// Whether a descriptor describes a data track: CONTROL bit 2 (MMC READ TOC, 0x04 of the
-// ADR/CONTROL byte), or 0x40, where the same bit lies when a drive reports CONTROL in the high
-// half as the Q sub-channel carries it (Red Book).
-disc::TrackContent trackContentOf(std::uint8_t adrControl);
-
 // The rows of a table of contents read with logical addresses: one per track, unticked.
-std::vector<ImportTrack> importTracksFrom(scsi::TocReply const& toc);
-
-// The table of contents the disc ids are computed from, taken from the reply read with MSF
-// addresses.
-disc::DiscToc discTocFrom(scsi::TocReply const& toc);
+std::vector<ImportTrack> importTracksFrom(disc::DiscToc const& toc);
 
 // The row's "#" column: "%02d" of row + 1.
 std::string trackNumberText(int row);

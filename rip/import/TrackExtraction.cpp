@@ -2,6 +2,7 @@
 
 #include "audio/wav/WavWriter.h"
 #include "core/strings/Language.h"
+#include "disc/CdLimits.h"
 #include "rip/import/TrackFileNames.h"
 #include "scsi/transport/Transport.h"
 
@@ -34,7 +35,7 @@ struct Run {
     Status read(std::int32_t start, std::int32_t count)
     {
         // A read that counts as done is kept whatever the drive said about it.
-        scsi::ReadAudioRequest request { start, count, count * scsi::kAudioSectorBytes, buffer };
+        scsi::ReadAudioRequest request { start, count, count * disc::kSectorBytes, buffer };
         if (auto read = transport.readAudio(request); !read)
             return read.error();
         return {};
@@ -75,10 +76,10 @@ std::optional<ExtractionResult> extractTrack(Run& run, ImportJob const& job, std
         if (run.cancel.isSet())
             return ExtractionResult { ExtractionOutcome::Cancelled, {}, {}, {} };
         std::int32_t count = std::min(kSectorsPerRead, job.endSector - sector);
-        std::memset(run.buffer, 0, static_cast<std::size_t>(kSectorsPerRead) * scsi::kAudioSectorBytes);
+        std::memset(run.buffer, 0, static_cast<std::size_t>(kSectorsPerRead) * disc::kSectorBytes);
         if (auto read = run.read(sector, count); !read)
             return failure(core::langString(core::StringId::RipFailed), read.error().text);
-        if (auto written = writer.write(run.buffer, static_cast<std::size_t>(count) * scsi::kAudioSectorBytes); !written)
+        if (auto written = writer.write(run.buffer, static_cast<std::size_t>(count) * disc::kSectorBytes); !written)
             return failure(written.error().text);
         sector += count;
         run.doneSectors += count;
@@ -120,7 +121,7 @@ ExtractionResult const& TrackExtraction::extractAndReport(core::Event const& can
 
 ExtractionResult TrackExtraction::extract(core::Event const& cancel)
 {
-    constexpr std::size_t bufferBytes = static_cast<std::size_t>(kSectorsPerRead) * scsi::kAudioSectorBytes;
+    constexpr std::size_t bufferBytes = static_cast<std::size_t>(kSectorsPerRead) * disc::kSectorBytes;
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferBytes]);
     if (!buffer)
         return failure(core::langString(core::StringId::MemoryAllocFailed));
@@ -130,7 +131,7 @@ ExtractionResult TrackExtraction::extract(core::Event const& cancel)
         run.totalSectors += std::max(0, job.endSector - job.startSector);
 
     std::string folder = discFolder(m_settings.tempDir, m_settings.cacheDiscId);
-    auto needed = static_cast<std::uint64_t>(run.totalSectors) * scsi::kAudioSectorBytes;
+    auto needed = static_cast<std::uint64_t>(run.totalSectors) * disc::kSectorBytes;
     if (auto space = checkFreeSpace(needed, m_freeSpace.availableBytes(folder), m_settings.tempDir); !space)
         return failure(space.error().text);
 

@@ -22,9 +22,6 @@ inline constexpr int kCapabilitiesPageLength = 32;
 // descriptor of any size a drive may put before it.
 inline constexpr int kModeSenseSlack = 108;
 
-// One CD audio sector (Red Book): 588 stereo samples of 16 bits.
-inline constexpr int kAudioSectorBytes = 2352;
-
 enum class TocAddressing { Lba, Msf };
 
 Cdb testUnitReadyCdb();

@@ -1,6 +1,7 @@
 #include "scsi/transport/Transport.h"
 
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 #include "scsi/transport/ChannelCommands.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ Result<CommandResult> Transport::readAudio(ReadAudioRequest const& request)
 {
     if (!request.buffer || request.sectorCount < 1 || request.sectorCount > 0xFFFF || request.startSector < 0
         || request.startSector > 0xFFFFFF
-        || static_cast<std::int64_t>(request.byteLength) != std::int64_t { request.sectorCount } * scsi::kAudioSectorBytes)
+        || static_cast<std::int64_t>(request.byteLength) != std::int64_t { request.sectorCount } * disc::kSectorBytes)
         return Error::invalid(core::text::format("an audio read of %d sectors from sector %d into %d bytes is not possible",
             request.sectorCount, request.startSector, request.byteLength));
     auto const* device = selectedDevice();
@@ -113,7 +114,7 @@ Result<CommandResult> Transport::readToc(std::span<std::uint8_t> buffer, TocAddr
     return std::move(outcome.result);
 }
 
-Result<TocReply> Transport::readTocReply(TocAddressing addressing)
+Result<disc::DiscToc> Transport::readTocReply(TocAddressing addressing)
 {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(scsi::kTocBufferLength));
     auto read = readToc(buffer, addressing);

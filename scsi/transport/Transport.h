@@ -62,7 +62,7 @@ public:
     // same rule.
     Result<CommandResult> readToc(std::span<std::uint8_t> buffer, TocAddressing addressing);
     // READ TOC and a check of the reply; a drive that answered with sense data says so.
-    Result<TocReply> readTocReply(TocAddressing addressing);
+    Result<disc::DiscToc> readTocReply(TocAddressing addressing);
     // MODE SENSE(10) of one page of the selected device.
     Result<ModePage> readModePage(std::uint8_t page, int wantedLength);
     // Closes the selected device's node; the next command opens it again.

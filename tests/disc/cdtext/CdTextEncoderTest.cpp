@@ -3,7 +3,7 @@
 #include "disc/cdtext/CdTextRw.h"
 #include "disc/cdtext/CdTextDecoder.h"
 #include "support/CaptureLog.h"
-#include "disc/cuesheet/Toc.h"
+#include "disc/plan/DiscPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +20,30 @@ PackBytes headAndData(disc::CdTextPack const& pack)
     return PackBytes(pack.bytes.begin(), pack.bytes.begin() + 16);
 }
 
-disc::Toc layout(int tracks)
+disc::DiscPlan layout(int tracks)
 {
-    disc::Toc toc;
-    disc::TocTrack track;
+    disc::DiscPlan plan;
+    disc::PlannedTrack track;
     track.length = disc::Msf::fromFrames(1000);
     for (int i = 0; i < tracks; ++i)
-        EXPECT_TRUE(toc.appendTrack(track).ok());
-    toc.setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
-    return toc;
+        EXPECT_TRUE(plan.appendTrack(track).ok());
+    plan.setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
+    return plan;
 }
 
-void addText(disc::Toc& toc, int track, int type, std::string const& text, int block = 0)
+void addText(disc::DiscPlan& plan, int track, int type, std::string const& text, int block = 0)
 {
-    toc.addCdTextItem(track, disc::CdTextItem::latin1Text(type, block, text));
+    plan.addCdTextItem(track, disc::CdTextItem::latin1Text(type, block, text));
 }
 
 TEST(CdTextEncoder, DiscAndOneTrackTitleAndPerformer)
 {
-    disc::Toc toc = layout(1);
-    addText(toc, 0, disc::cdtext::kTitle, "AB");
-    addText(toc, 0, disc::cdtext::kPerformer, "C");
-    addText(toc, 1, disc::cdtext::kTitle, "X");
-    addText(toc, 1, disc::cdtext::kPerformer, "Y");
-    disc::CdTextEncoder encoder(toc);
+    disc::DiscPlan plan = layout(1);
+    addText(plan, 0, disc::cdtext::kTitle, "AB");
+    addText(plan, 0, disc::cdtext::kPerformer, "C");
+    addText(plan, 1, disc::cdtext::kTitle, "X");
+    addText(plan, 1, disc::cdtext::kPerformer, "Y");
+    disc::CdTextEncoder encoder(plan);
     ASSERT_TRUE(encoder.encode().ok());
 
     auto const& packs = encoder.packs();
@@ -76,9 +76,9 @@ TEST(CdTextEncoder, DiscAndOneTrackTitleAndPerformer)
 
 TEST(CdTextEncoder, LongTitleCapsTheCharacterPosition)
 {
-    disc::Toc toc = layout(1);
-    addText(toc, 0, disc::cdtext::kTitle, "abcdefghijklmnopqrstuvwxyz1234");
-    disc::CdTextEncoder encoder(toc);
+    disc::DiscPlan plan = layout(1);
+    addText(plan, 0, disc::cdtext::kTitle, "abcdefghijklmnopqrstuvwxyz1234");
+    disc::CdTextEncoder encoder(plan);
     ASSERT_TRUE(encoder.encode().ok());
     auto const& packs = encoder.packs();
     ASSERT_EQ(packs.size(), 3u + 3u);
@@ -89,13 +89,13 @@ TEST(CdTextEncoder, LongTitleCapsTheCharacterPosition)
 
 TEST(CdTextEncoder, TrackWithoutItsOwnTextRepeatsTheDiscText)
 {
-    disc::Toc toc = layout(3);
-    addText(toc, 0, disc::cdtext::kTitle, "Disc");
-    addText(toc, 2, disc::cdtext::kTitle, "Two");
+    disc::DiscPlan plan = layout(3);
+    addText(plan, 0, disc::cdtext::kTitle, "Disc");
+    addText(plan, 2, disc::cdtext::kTitle, "Two");
     // No disc performer: track 1 has none either and gets an empty text, so that track 2's
     // performer is not read as track 1's.
-    addText(toc, 2, disc::cdtext::kPerformer, "P2");
-    disc::CdTextEncoder encoder(toc);
+    addText(plan, 2, disc::cdtext::kPerformer, "P2");
+    disc::CdTextEncoder encoder(plan);
     ASSERT_TRUE(encoder.encode().ok());
     auto const& packs = encoder.packs();
     ASSERT_EQ(packs.size(), 3u + 3u);
@@ -115,13 +115,13 @@ TEST(CdTextEncoder, TrackWithoutItsOwnTextRepeatsTheDiscText)
 
 TEST(CdTextEncoder, CodesAndBinaryItems)
 {
-    disc::Toc toc = layout(2);
-    addText(toc, 2, disc::cdtext::kCode, "USABC9912345");
+    disc::DiscPlan plan = layout(2);
+    addText(plan, 2, disc::cdtext::kCode, "USABC9912345");
     std::vector<std::uint8_t> tocInfo(14);
     for (std::size_t i = 0; i < tocInfo.size(); ++i)
         tocInfo[i] = static_cast<std::uint8_t>(0xE0 + i);
-    toc.addCdTextItem(0, disc::CdTextItem::binary(disc::cdtext::kTocInfo, 0, tocInfo));
-    disc::CdTextEncoder encoder(toc);
+    plan.addCdTextItem(0, disc::CdTextItem::binary(disc::cdtext::kTocInfo, 0, tocInfo));
+    disc::CdTextEncoder encoder(plan);
     ASSERT_TRUE(encoder.encode().ok());
     auto const& packs = encoder.packs();
     // 0x88 in two binary packs (pieces 0 and 1), then 0x8E: an empty disc code, an empty code for
@@ -137,15 +137,15 @@ TEST(CdTextEncoder, CodesAndBinaryItems)
 
 TEST(CdTextEncoder, BlocksListEachOthersSequenceNumbersAndLanguages)
 {
-    disc::Toc toc = layout(1);
-    toc.setCdTextLanguage(1, 0x08); // German
-    toc.setCdTextLanguage(2, 0x0F); // language set, but no items: block left out
-    addText(toc, 0, disc::cdtext::kTitle, "English title", 0);
-    addText(toc, 1, disc::cdtext::kTitle, "T", 0);
-    addText(toc, 0, disc::cdtext::kTitle, "Deutscher Titel", 1);
-    addText(toc, 1, disc::cdtext::kTitle, "Titel", 1);
-    addText(toc, 0, disc::cdtext::kTitle, "Never written", 3); // block without a language
-    disc::CdTextEncoder encoder(toc);
+    disc::DiscPlan plan = layout(1);
+    plan.setCdTextLanguage(1, 0x08); // German
+    plan.setCdTextLanguage(2, 0x0F); // language set, but no items: block left out
+    addText(plan, 0, disc::cdtext::kTitle, "English title", 0);
+    addText(plan, 1, disc::cdtext::kTitle, "T", 0);
+    addText(plan, 0, disc::cdtext::kTitle, "Deutscher Titel", 1);
+    addText(plan, 1, disc::cdtext::kTitle, "Titel", 1);
+    addText(plan, 0, disc::cdtext::kTitle, "Never written", 3); // block without a language
+    disc::CdTextEncoder encoder(plan);
     ASSERT_TRUE(encoder.encode().ok());
     auto const& packs = encoder.packs();
     ASSERT_EQ(packs.size(), 2u + 3u + 2u + 3u);
@@ -175,11 +175,11 @@ TEST(CdTextEncoder, SubChannelBlocksTakeFourPacksCyclically)
     EXPECT_EQ(disc::rwBlockCount(0), 0);
 
     // Three texts of one pack each and the size packs: 6 packs, 3 blocks, two passes.
-    disc::Toc toc = layout(2);
-    addText(toc, 0, disc::cdtext::kTitle, "Album");
-    addText(toc, 1, disc::cdtext::kTitle, "1");
-    addText(toc, 0, disc::cdtext::kPerformer, "Someone");
-    disc::CdTextEncoder encoder(toc);
+    disc::DiscPlan plan = layout(2);
+    addText(plan, 0, disc::cdtext::kTitle, "Album");
+    addText(plan, 1, disc::cdtext::kTitle, "1");
+    addText(plan, 0, disc::cdtext::kPerformer, "Someone");
+    disc::CdTextEncoder encoder(plan);
     ASSERT_TRUE(encoder.encode().ok());
     ASSERT_EQ(encoder.packs().size(), 6u);
     ASSERT_EQ(encoder.subChannelBlockCount(), 3);
@@ -198,10 +198,10 @@ TEST(CdTextEncoder, SubChannelBlocksTakeFourPacksCyclically)
 
 TEST(CdTextEncoder, NothingToWriteIsAnError)
 {
-    disc::Toc toc = layout(2);
-    disc::CdTextEncoder encoder(toc);
+    disc::DiscPlan plan = layout(2);
+    disc::CdTextEncoder encoder(plan);
     EXPECT_FALSE(encoder.encode().ok());
-    addText(toc, 0, disc::cdtext::kTitle, "Block 1 has no language", 1);
+    addText(plan, 0, disc::cdtext::kTitle, "Block 1 has no language", 1);
     EXPECT_FALSE(encoder.encode().ok());
     EXPECT_TRUE(encoder.packs().empty());
     EXPECT_EQ(encoder.subChannelBlockCount(), 0);
@@ -223,7 +223,7 @@ TEST(CdTextItems, TextsAreCutAndConverted)
     EXPECT_EQ(disc::utf8FromLatin1("Caf\xE9"), "Caf\xC3\xA9");
 }
 
-TEST(CdTextItems, ContainerReplacesAndSortsAndTocDropsUnknownTracks)
+TEST(CdTextItems, ContainerReplacesAndSortsAndPlanDropsUnknownTracks)
 {
     disc::CdTextContainer container;
     EXPECT_TRUE(container.add(disc::CdTextItem::latin1Text(disc::cdtext::kPerformer, 1, "b")));
@@ -240,17 +240,17 @@ TEST(CdTextItems, ContainerReplacesAndSortsAndTocDropsUnknownTracks)
     EXPECT_EQ(container.language(3), -1);
 
     test::CaptureLog log;
-    disc::Toc toc(&log);
-    disc::TocTrack track;
+    disc::DiscPlan plan(&log);
+    disc::PlannedTrack track;
     track.length = disc::Msf::fromFrames(100);
-    ASSERT_TRUE(toc.appendTrack(track).ok());
-    ASSERT_TRUE(toc.appendTrack(track).ok());
-    toc.addCdTextItem(3, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "lost"));
-    toc.addCdTextItem(-1, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "lost"));
-    toc.addCdTextItem(2, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "kept"));
+    ASSERT_TRUE(plan.appendTrack(track).ok());
+    ASSERT_TRUE(plan.appendTrack(track).ok());
+    plan.addCdTextItem(3, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "lost"));
+    plan.addCdTextItem(-1, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "lost"));
+    plan.addCdTextItem(2, disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "kept"));
     EXPECT_EQ(log.lines, (std::vector<std::string> { "addCdTextItem: Track 3 is not available.", "addCdTextItem: Track -1 is not available." }));
-    EXPECT_NE(toc.track(1).cdText.find(disc::cdtext::kTitle, 0), nullptr);
-    EXPECT_TRUE(toc.track(0).cdText.empty());
+    EXPECT_NE(plan.track(1).cdText.find(disc::cdtext::kTitle, 0), nullptr);
+    EXPECT_TRUE(plan.track(0).cdText.empty());
 }
 
 }

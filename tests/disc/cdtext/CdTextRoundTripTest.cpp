@@ -4,7 +4,7 @@
 #include "disc/cdtext/CdTextDecoder.h"
 #include "disc/cdtext/CdTextEncoder.h"
 #include "support/ReferenceCrc.h"
-#include "disc/cuesheet/Toc.h"
+#include "disc/plan/DiscPlan.h"
 #include "core/text/Text.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ std::string textFor(TextKind kind, int type, int track)
 }
 
 struct Layout {
-    disc::Toc toc;
+    disc::DiscPlan plan;
     int tracks { 0 };
     TextKind kind { TextKind::Empty };
 };
@@ -77,14 +77,14 @@ void fill(Layout& layout, int tracks, TextKind kind)
 {
     layout.tracks = tracks;
     layout.kind = kind;
-    disc::TocTrack track;
+    disc::PlannedTrack track;
     track.length = disc::Msf::fromFrames(4500);
     for (int i = 0; i < tracks; ++i)
-        ASSERT_TRUE(layout.toc.appendTrack(track).ok());
-    layout.toc.setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
+        ASSERT_TRUE(layout.plan.appendTrack(track).ok());
+    layout.plan.setCdTextLanguage(0, disc::cdtext::kLanguageEnglish);
     for (int t = 0; t <= tracks; ++t)
         for (int type : { disc::cdtext::kTitle, disc::cdtext::kPerformer })
-            layout.toc.addCdTextItem(t, disc::CdTextItem::latin1Text(type, 0, textFor(kind, type, t)));
+            layout.plan.addCdTextItem(t, disc::CdTextItem::latin1Text(type, 0, textFor(kind, type, t)));
 }
 
 // Text packs of one type hold the texts back to back, so their number follows from the lengths.
@@ -167,7 +167,7 @@ TEST_P(CdTextRoundTrip, PacksSurviveTheLeadInAndAnotherParser)
     SCOPED_TRACE(core::text::format("%d tracks, %s texts", tracks, nameOf(kind)));
     Layout layout;
     fill(layout, tracks, kind);
-    disc::CdTextEncoder encoder(layout.toc);
+    disc::CdTextEncoder encoder(layout.plan);
     Status encoded = encoder.encode();
     int packCount = expectedPacks(tracks, kind);
     if (packCount > disc::CdTextEncoder::kMaxPacksPerBlock) {

@@ -2,7 +2,7 @@
 // validator that the recorder emulation and the raw-mode encoder use.
 #include "disc/cuesheet/CueSheetBuilders.h"
 #include "disc/cuesheet/CueSheetValidator.h"
-#include "disc/cuesheet/Toc.h"
+#include "disc/plan/DiscPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -22,24 +22,24 @@ std::vector<Bytes> entriesOf(disc::CueSheet const& sheet)
     return out;
 }
 
-disc::TocTrack audioTrack(int frames)
+disc::PlannedTrack audioTrack(int frames)
 {
-    disc::TocTrack track;
+    disc::PlannedTrack track;
     track.length = disc::Msf::fromFrames(frames);
     return track;
 }
 
-disc::Toc tocOf(std::vector<int> const& frames)
+disc::DiscPlan planOf(std::vector<int> const& frames)
 {
-    disc::Toc toc;
+    disc::DiscPlan plan;
     for (int f : frames)
-        EXPECT_TRUE(toc.appendTrack(audioTrack(f)).ok());
-    return toc;
+        EXPECT_TRUE(plan.appendTrack(audioTrack(f)).ok());
+    return plan;
 }
 
 TEST(MmcCueSheet, OneTrackWithCdTextHasLeadInRwForm)
 {
-    auto sheet = disc::buildMmcCueSheet(tocOf({ 1000 }), disc::LeadInRw::CdTextFromHost);
+    auto sheet = disc::buildMmcCueSheet(planOf({ 1000 }), disc::LeadInRw::CdTextFromHost);
     ASSERT_TRUE(sheet.ok());
     std::vector<Bytes> expected {
         { 0x01, 0x00, 0x00, 0x41, 0x00, 0, 0, 0 },
@@ -54,7 +54,7 @@ TEST(MmcCueSheet, OneTrackWithCdTextHasLeadInRwForm)
 
 TEST(MmcCueSheet, PlainLayoutHasTracksPlusThreeEntriesWithoutPauses)
 {
-    auto sheet = disc::buildMmcCueSheet(tocOf({ 1000, 2000, 451 }), disc::LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(planOf({ 1000, 2000, 451 }), disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(sheet.ok());
     std::vector<Bytes> expected {
         { 0x01, 0x00, 0x00, 0x01, 0x00, 0, 0, 0 },
@@ -69,19 +69,19 @@ TEST(MmcCueSheet, PlainLayoutHasTracksPlusThreeEntriesWithoutPauses)
 
 TEST(MmcCueSheet, CatalogIsrcPausesMarksAndFlags)
 {
-    disc::Toc toc;
-    ASSERT_TRUE(toc.setCatalogNumber("0123456789012").ok());
-    disc::TocTrack first = audioTrack(1000);
+    disc::DiscPlan plan;
+    ASSERT_TRUE(plan.setCatalogNumber("0123456789012").ok());
+    disc::PlannedTrack first = audioTrack(1000);
     first.isrc = "USABC9912345";
-    first.flags = disc::tocflags::kCopyPermitted | disc::tocflags::kPreEmphasis;
+    first.flags = disc::trackflags::kCopyPermitted | disc::trackflags::kPreEmphasis;
     first.indexMarks = { disc::Msf::fromFrames(75), disc::Msf::fromFrames(300) };
-    ASSERT_TRUE(toc.appendTrack(first).ok());
-    disc::TocTrack second = audioTrack(2000);
+    ASSERT_TRUE(plan.appendTrack(first).ok());
+    disc::PlannedTrack second = audioTrack(2000);
     second.pregap = 150;
-    second.flags = disc::tocflags::kFourChannels;
-    ASSERT_TRUE(toc.appendTrack(second).ok());
+    second.flags = disc::trackflags::kFourChannels;
+    ASSERT_TRUE(plan.appendTrack(second).ok());
 
-    auto sheet = disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(plan, disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(sheet.ok());
     std::vector<Bytes> expected {
         { 0x02, '0', '1', '2', '3', '4', '5', '6' },
@@ -108,14 +108,14 @@ TEST(MmcCueSheet, CatalogIsrcPausesMarksAndFlags)
 
 TEST(MmcCueSheet, DataTrackSetsControlOfCatalogAndLeadIn)
 {
-    disc::Toc toc;
-    ASSERT_TRUE(toc.setCatalogNumber("1111111111111").ok());
-    disc::TocTrack data = audioTrack(600);
-    data.type = disc::TocTrackType::Data;
+    disc::DiscPlan plan;
+    ASSERT_TRUE(plan.setCatalogNumber("1111111111111").ok());
+    disc::PlannedTrack data = audioTrack(600);
+    data.type = disc::PlannedTrackType::Data;
     data.isrc = "USABC9912345"; // an ISRC belongs to audio tracks only
-    data.flags = disc::tocflags::kPreEmphasis | disc::tocflags::kCopyPermitted;
-    ASSERT_TRUE(toc.appendTrack(data).ok());
-    auto sheet = disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder);
+    data.flags = disc::trackflags::kPreEmphasis | disc::trackflags::kCopyPermitted;
+    ASSERT_TRUE(plan.appendTrack(data).ok());
+    auto sheet = disc::buildMmcCueSheet(plan, disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(sheet.ok());
     ASSERT_EQ(sheet->size(), 6u);
     EXPECT_EQ((*sheet)[0].ctlAdr, 0x42);
@@ -124,54 +124,54 @@ TEST(MmcCueSheet, DataTrackSetsControlOfCatalogAndLeadIn)
     EXPECT_EQ((*sheet)[5].ctlAdr, 0x01);
 }
 
-TEST(Toc, AppendingRecomputesPositionsAndCopiesTheTrack)
+TEST(DiscPlan, AppendingRecomputesPositionsAndCopiesTheTrack)
 {
-    disc::Toc toc;
-    disc::TocTrack track = audioTrack(1000);
+    disc::DiscPlan plan;
+    disc::PlannedTrack track = audioTrack(1000);
     track.start = disc::Msf::fromFrames(10);
-    ASSERT_TRUE(toc.appendTrack(track).ok());
+    ASSERT_TRUE(plan.appendTrack(track).ok());
     track.length = disc::Msf::fromFrames(500);
     track.start = {};
-    ASSERT_TRUE(toc.appendTrack(track).ok());
+    ASSERT_TRUE(plan.appendTrack(track).ok());
     track.length = disc::Msf::fromFrames(1); // the caller's copy; the layout keeps its own
-    EXPECT_EQ(toc.track(1).length.frames(), 500);
-    EXPECT_EQ(toc.position(0).start, 10);
-    EXPECT_EQ(toc.position(0).end, 1000);
-    EXPECT_EQ(toc.position(1).number, 2);
-    EXPECT_EQ(toc.position(1).start, 1000);
-    EXPECT_EQ(toc.position(1).end, 1500);
-    EXPECT_EQ(toc.length(), (disc::Msf { 0, 20, 0 }));
+    EXPECT_EQ(plan.track(1).length.frames(), 500);
+    EXPECT_EQ(plan.position(0).start, 10);
+    EXPECT_EQ(plan.position(0).end, 1000);
+    EXPECT_EQ(plan.position(1).number, 2);
+    EXPECT_EQ(plan.position(1).start, 1000);
+    EXPECT_EQ(plan.position(1).end, 1500);
+    EXPECT_EQ(plan.length(), (disc::Msf { 0, 20, 0 }));
 }
 
-TEST(Toc, RefusesWhatNoCueSheetCanDescribe)
+TEST(DiscPlan, RefusesWhatNoCueSheetCanDescribe)
 {
     struct Case {
         char const* what;
-        disc::TocTrack track;
+        disc::PlannedTrack track;
     };
-    disc::TocTrack empty = audioTrack(0);
-    disc::TocTrack startOutside = audioTrack(100);
+    disc::PlannedTrack empty = audioTrack(0);
+    disc::PlannedTrack startOutside = audioTrack(100);
     startOutside.start = disc::Msf::fromFrames(100);
-    disc::TocTrack markOutside = audioTrack(100);
+    disc::PlannedTrack markOutside = audioTrack(100);
     markOutside.indexMarks = { disc::Msf::fromFrames(100) };
-    disc::TocTrack marksBackwards = audioTrack(1000);
+    disc::PlannedTrack marksBackwards = audioTrack(1000);
     marksBackwards.indexMarks = { disc::Msf::fromFrames(200), disc::Msf::fromFrames(100) };
-    disc::TocTrack tooManyMarks = audioTrack(40000);
+    disc::PlannedTrack tooManyMarks = audioTrack(40000);
     for (int k = 1; k <= 99; ++k)
         tooManyMarks.indexMarks.push_back(disc::Msf::fromFrames(k * 10));
-    disc::TocTrack badIsrc = audioTrack(100);
+    disc::PlannedTrack badIsrc = audioTrack(100);
     badIsrc.isrc = "US-ABC-99-12345";
-    disc::TocTrack negativePause = audioTrack(100);
+    disc::PlannedTrack negativePause = audioTrack(100);
     negativePause.pregap = -1;
     for (Case const& c : { Case { "no frames", empty }, Case { "start outside", startOutside }, Case { "mark outside", markOutside },
              Case { "marks backwards", marksBackwards }, Case { "99 marks", tooManyMarks }, Case { "bad ISRC", badIsrc },
              Case { "negative pause", negativePause } }) {
-        disc::Toc toc;
-        EXPECT_FALSE(toc.appendTrack(c.track).ok()) << c.what;
-        EXPECT_EQ(toc.trackCount(), 0) << c.what;
+        disc::DiscPlan plan;
+        EXPECT_FALSE(plan.appendTrack(c.track).ok()) << c.what;
+        EXPECT_EQ(plan.trackCount(), 0) << c.what;
     }
 
-    disc::Toc full;
+    disc::DiscPlan full;
     for (int i = 0; i < 99; ++i)
         ASSERT_TRUE(full.appendTrack(audioTrack(300)).ok());
     EXPECT_FALSE(full.appendTrack(audioTrack(300)).ok());
@@ -181,13 +181,13 @@ TEST(Toc, RefusesWhatNoCueSheetCanDescribe)
 
 TEST(MmcCueSheet, NinetyNineTracksWithPausesValidate)
 {
-    disc::Toc toc;
+    disc::DiscPlan plan;
     for (int i = 0; i < 99; ++i) {
-        disc::TocTrack track = audioTrack(300 + i);
+        disc::PlannedTrack track = audioTrack(300 + i);
         track.pregap = 150;
-        ASSERT_TRUE(toc.appendTrack(track).ok());
+        ASSERT_TRUE(plan.appendTrack(track).ok());
     }
-    auto sheet = disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(plan, disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(sheet.ok());
     EXPECT_EQ(sheet->size(), 3u + 99u + 98u);
     auto summary = disc::validateCueSheet(disc::cueSheetBytes(*sheet), 0, nullptr);
@@ -197,10 +197,10 @@ TEST(MmcCueSheet, NinetyNineTracksWithPausesValidate)
 
 TEST(MmcCueSheet, DiscBeyondNinetyNineMinutesFails)
 {
-    disc::Toc toc;
+    disc::DiscPlan plan;
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(toc.appendTrack(audioTrack(60 * 4500)).ok());
-    EXPECT_FALSE(disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder).ok());
+        ASSERT_TRUE(plan.appendTrack(audioTrack(60 * 4500)).ok());
+    EXPECT_FALSE(disc::buildMmcCueSheet(plan, disc::LeadInRw::ByRecorder).ok());
 }
 
 // The second case has tracks without and with a shorter pause: the audio is written without

@@ -79,10 +79,10 @@ TEST(DiscImage, LayoutMatchesLibcdioAndTocRoundTripsInBothForms)
         ASSERT_TRUE(toc.ok()) << toc.error().text;
         ASSERT_EQ(toc->tracks.size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(toc->tracks[i].address, layout.tracks[i].startLba);
+            EXPECT_EQ(toc->tracks[i].startLba, layout.tracks[i].startLba);
             EXPECT_EQ(toc->tracks[i].adrControl, 0x10);
         }
-        EXPECT_EQ(toc->leadOut.address, 701);
+        EXPECT_EQ(toc->leadOutLba, 701);
         EXPECT_EQ(toc->trackLength(1), 500 - 350);
     }
     auto msf = emulator::tocReply(layout, scsi::TocAddressing::Msf, 0);
@@ -174,8 +174,8 @@ TEST(EmulatedReader, TocAndAudioRoundTripThroughTheTransport)
         ASSERT_TRUE(lba.ok()) << lba.error().text;
         ASSERT_TRUE(msf.ok()) << msf.error().text;
         for (std::size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(lba->tracks[i].address, msf->tracks[i].address);
-        EXPECT_EQ(msf->leadOut.address, 701);
+            EXPECT_EQ(lba->tracks[i].startLba, msf->tracks[i].startLba);
+        EXPECT_EQ(msf->leadOutLba, 701);
 
         std::vector<std::uint8_t> disc;
         std::vector<std::uint8_t> chunk(10 * 2352);

@@ -26,8 +26,8 @@ TEST(RecorderLifecycle, ATestWriteChecksEverythingAndWritesNoImage)
 {
     Recorder recorder;
     auto disc = plainDisc();
-    disc::Toc toc = makeToc(disc, true);
-    auto answer = burnSessionAtOnce(recorder.host, toc, true, disc.audio(), true);
+    disc::DiscPlan plan = makePlan(disc, true);
+    auto answer = burnSessionAtOnce(recorder.host, plan, true, disc.audio(), true);
     ASSERT_TRUE(answer.good()) << answer.sense() << " " << whyRefused(*recorder.drive);
     EXPECT_TRUE(recorder.files().empty());
     EXPECT_FALSE(recorder.drive->lastRecordedImage().has_value());
@@ -36,7 +36,7 @@ TEST(RecorderLifecycle, ATestWriteChecksEverythingAndWritesNoImage)
     // The driver ejects and loads after a simulation; the real burn follows on the same disc.
     EXPECT_TRUE(recorder.host.eject().good());
     EXPECT_TRUE(recorder.host.load().good());
-    answer = burnSessionAtOnce(recorder.host, toc, true, disc.audio());
+    answer = burnSessionAtOnce(recorder.host, plan, true, disc.audio());
     ASSERT_TRUE(answer.good()) << answer.sense();
     EXPECT_TRUE(recorder.drive->lastRecordedImage().has_value());
 }
@@ -46,8 +46,8 @@ TEST(RecorderLifecycle, AnInterruptedBurnLeavesNoImageAndASpoiledDisc)
     Recorder recorder;
     auto& host = recorder.host;
     auto disc = plainDisc();
-    disc::Toc toc = makeToc(disc, false);
-    auto sheet = disc::buildMmcCueSheet(toc, disc::LeadInRw::ByRecorder);
+    disc::DiscPlan plan = makePlan(disc, false);
+    auto sheet = disc::buildMmcCueSheet(plan, disc::LeadInRw::ByRecorder);
     ASSERT_TRUE(host.selectWriteParameters(2, 0, false).good());
     ASSERT_TRUE(host.sendCueSheet(disc::cueSheetBytes(*sheet)).good());
     ASSERT_TRUE(writeFirstPause(host).good());
@@ -72,12 +72,12 @@ TEST(RecorderLifecycle, AnInterruptedBurnLeavesNoImageAndASpoiledDisc)
 TEST(RecorderLifecycle, BusyAnswersAreRetriedAndAFailedWriteLeavesNothing)
 {
     auto disc = plainDisc();
-    disc::Toc toc = makeToc(disc, true);
+    disc::DiscPlan plan = makePlan(disc, true);
     {
         Recorder recorder;
         recorder.host.retryBusy = true;
         recorder.drive->planFault(emulator::recorderfaults::busyWrites(50, 5));
-        auto answer = burnSessionAtOnce(recorder.host, toc, true, disc.audio());
+        auto answer = burnSessionAtOnce(recorder.host, plan, true, disc.audio());
         ASSERT_TRUE(answer.good()) << answer.sense();
         EXPECT_EQ(recorder.host.busyAnswers, 5);
         auto image = recorder.drive->lastRecordedImage();
@@ -88,7 +88,7 @@ TEST(RecorderLifecycle, BusyAnswersAreRetriedAndAFailedWriteLeavesNothing)
     {
         Recorder recorder;
         recorder.drive->planFault(emulator::recorderfaults::failingWrite(60));
-        EXPECT_EQ(burnSessionAtOnce(recorder.host, toc, true, disc.audio()).sense(), "03/0C/00");
+        EXPECT_EQ(burnSessionAtOnce(recorder.host, plan, true, disc.audio()).sense(), "03/0C/00");
         EXPECT_TRUE(recorder.host.eject().good()) << "the burn job ejects the disc after a failure";
         EXPECT_TRUE(recorder.files().empty());
         EXPECT_FALSE(recorder.drive->lastRecordedImage().has_value());
@@ -108,11 +108,11 @@ TEST(RecorderLifecycle, ImagesNeverOverwriteEachOther)
     SmallDisc first { { 120 }, "", "", { "" }, { "" } };
     SmallDisc second { { 90 }, "", "", { "" }, { "" } };
     auto audio = first.audio();
-    ASSERT_TRUE(burnSessionAtOnce(recorder.host, makeToc(first, false), false, audio).good());
+    ASSERT_TRUE(burnSessionAtOnce(recorder.host, makePlan(first, false), false, audio).good());
     auto one = *recorder.drive->lastRecordedImage();
     ASSERT_TRUE(recorder.drive->insertBlankDisc().ok());
     std::vector<std::uint8_t> other(90 * 2352, 0x5A);
-    ASSERT_TRUE(burnSessionAtOnce(recorder.host, makeToc(second, false), false, other).good());
+    ASSERT_TRUE(burnSessionAtOnce(recorder.host, makePlan(second, false), false, other).good());
     auto two = *recorder.drive->lastRecordedImage();
     EXPECT_NE(one.cue, two.cue);
     EXPECT_TRUE(readFile(one.bin) == std::string(audio.begin(), audio.end()));
@@ -144,7 +144,7 @@ TEST(RecorderLifecycle, AnImageFolderThatCannotBeMadeFailsTheCueSheet)
     recorder.dir.write("Images", "a file where the folder should be");
     recorder.drive->setRecorderOptions({ recorder.images() / "Sub", emulator::BlankDisc::minutes(80) });
     auto disc = plainDisc();
-    auto answer = burnSessionAtOnce(recorder.host, makeToc(disc, false), false, disc.audio());
+    auto answer = burnSessionAtOnce(recorder.host, makePlan(disc, false), false, disc.audio());
     EXPECT_EQ(answer.sense(), "03/0C/00");
     EXPECT_NE(whyRefused(*recorder.drive).find("the image folder " + (recorder.images() / "Sub").string() + " cannot be created"),
         std::string::npos) << whyRefused(*recorder.drive);
@@ -165,7 +165,7 @@ TEST(RecorderLifecycle, TheMachineDriveTakesItsSettings)
     EXPECT_EQ(info[2] & 0x03, 0) << "a blank disc while ImageDisc is empty";
     EXPECT_EQ((std::vector<int> { info[21], info[22], info[23] }), (std::vector<int> { 74, 0, 0 }));
     auto disc = plainDisc();
-    ASSERT_TRUE(burnSessionAtOnce(host, makeToc(disc, false), false, disc.audio()).good());
+    ASSERT_TRUE(burnSessionAtOnce(host, makePlan(disc, false), false, disc.audio()).good());
     EXPECT_EQ(drive->lastRecordedImage()->cue.parent_path(), dir / "Images");
 
     settings.imageDisc = drive->lastRecordedImage()->cue.string();

@@ -49,8 +49,8 @@ TEST_P(RawModeRecorder, BurnsAnImageWithItsSubChannel)
     ASSERT_TRUE(job.prepare(host, disc.trackFrames, c.dataBlockType).good());
     ASSERT_TRUE(host.sendOpc().good());
     auto& encoder = job.encoder;
-    disc::Toc toc = makeToc(disc, true);
-    disc::CdTextEncoder cdText(toc);
+    disc::DiscPlan plan = makePlan(disc, true);
+    disc::CdTextEncoder cdText(plan);
     ASSERT_TRUE(cdText.encode().ok());
 
     // Lead-in and first pause, program area, lead-out: every sector with its sub-channel.

@@ -2,7 +2,7 @@
 
 #include "disc/cdtext/CdTextEncoder.h"
 #include "disc/cuesheet/CueSheetBuilders.h"
-#include "disc/cuesheet/Toc.h"
+#include "disc/plan/DiscPlan.h"
 #include "disc/subchannel/PqChannelEncoder.h"
 #include "emulator/EmulatedDrive.h"
 #include "emulator/recorder/RecorderOptions.h"
@@ -169,24 +169,24 @@ namespace zd::test {
 
 // The disc layout model of `disc` as the session-at-once driver builds it, with CD-TEXT in block
 // 0 (English) when asked for.
-inline disc::Toc makeToc(SmallDisc const& disc, bool cdText)
+inline disc::DiscPlan makePlan(SmallDisc const& disc, bool cdText)
 {
-    disc::Toc toc;
+    disc::DiscPlan plan;
     for (int frames : disc.trackFrames) {
-        disc::TocTrack track;
+        disc::PlannedTrack track;
         track.length = disc::Msf::fromFrames(frames);
-        EXPECT_TRUE(toc.appendTrack(track).ok());
+        EXPECT_TRUE(plan.appendTrack(track).ok());
     }
     if (cdText) {
-        toc.setCdTextLanguage(0, 0x09);
-        toc.addCdTextItem(0, disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, disc.albumTitle));
-        toc.addCdTextItem(0, disc::CdTextItem::utf8Text(disc::cdtext::kPerformer, 0, disc.albumArtist));
+        plan.setCdTextLanguage(0, 0x09);
+        plan.addCdTextItem(0, disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, disc.albumTitle));
+        plan.addCdTextItem(0, disc::CdTextItem::utf8Text(disc::cdtext::kPerformer, 0, disc.albumArtist));
         for (std::size_t i = 0; i < disc.trackFrames.size(); ++i) {
-            toc.addCdTextItem(static_cast<int>(i) + 1, disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, disc.titles[i]));
-            toc.addCdTextItem(static_cast<int>(i) + 1, disc::CdTextItem::utf8Text(disc::cdtext::kPerformer, 0, disc.artists[i]));
+            plan.addCdTextItem(static_cast<int>(i) + 1, disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, disc.titles[i]));
+            plan.addCdTextItem(static_cast<int>(i) + 1, disc::CdTextItem::utf8Text(disc::cdtext::kPerformer, 0, disc.artists[i]));
         }
     }
-    return toc;
+    return plan;
 }
 
 // The CD-TEXT lead-in: `length` sectors from LBA -length - 150, one R-W block each, cycling the
@@ -291,12 +291,12 @@ struct Recorder {
 
 // The session-at-once driver's whole burn on the host side; the answer of the first command the
 // drive refused, or good.
-inline Answer burnSessionAtOnce(RecorderHost& host, disc::Toc const& toc, bool cdText, std::span<std::uint8_t const> audio, bool testWrite = false)
+inline Answer burnSessionAtOnce(RecorderHost& host, disc::DiscPlan const& plan, bool cdText, std::span<std::uint8_t const> audio, bool testWrite = false)
 {
     EXPECT_TRUE(host.testUnitReady().good());
     EXPECT_TRUE(host.setSpeed(0xFFFF).good());
     int leadIn = host.leadInLength();
-    disc::CdTextEncoder encoder(toc);
+    disc::CdTextEncoder encoder(plan);
     if (cdText) {
         EXPECT_TRUE(encoder.encode().ok());
     }
@@ -306,7 +306,7 @@ inline Answer burnSessionAtOnce(RecorderHost& host, disc::Toc const& toc, bool c
         EXPECT_TRUE(host.sendOpc().good());
     }
     EXPECT_TRUE(host.readTrackInformation().good());
-    auto sheet = disc::buildMmcCueSheet(toc, cdText ? disc::LeadInRw::CdTextFromHost : disc::LeadInRw::ByRecorder);
+    auto sheet = disc::buildMmcCueSheet(plan, cdText ? disc::LeadInRw::CdTextFromHost : disc::LeadInRw::ByRecorder);
     EXPECT_TRUE(sheet.ok());
     if (auto a = host.sendCueSheet(disc::cueSheetBytes(*sheet)); !a.good())
         return a;

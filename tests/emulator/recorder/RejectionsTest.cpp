@@ -13,8 +13,8 @@ SmallDisc plainDisc() { return { { 200, 130 }, "Album", "Artist", { "One", "Two"
 
 std::vector<std::uint8_t> sheetOf(SmallDisc const& disc, bool cdText)
 {
-    disc::Toc toc = makeToc(disc, cdText);
-    auto sheet = disc::buildMmcCueSheet(toc, cdText ? disc::LeadInRw::CdTextFromHost : disc::LeadInRw::ByRecorder);
+    disc::DiscPlan plan = makePlan(disc, cdText);
+    auto sheet = disc::buildMmcCueSheet(plan, cdText ? disc::LeadInRw::CdTextFromHost : disc::LeadInRw::ByRecorder);
     EXPECT_TRUE(sheet.ok());
     auto bytes = disc::cueSheetBytes(*sheet);
     return { bytes.begin(), bytes.end() };

@@ -27,8 +27,8 @@ TEST(SessionAtOnceRecorder, BurnsAnImageWithCdTextThatOtherToolsRead)
     // A pause before track 2 inside track 1's audio, an ISRC and a catalog number: the cue
     // sheet's INDEX 00, ISRC and CATALOG lines.
     disc.trackFrames = { 200 };
-    disc::Toc layout = makeToc(disc, true);
-    disc::TocTrack second;
+    disc::DiscPlan layout = makePlan(disc, true);
+    disc::PlannedTrack second;
     second.length = disc::Msf::fromFrames(130);
     second.pregap = 75;
     second.isrc = "DEZD12600001";
@@ -91,9 +91,9 @@ TEST(SessionAtOnceRecorder, BurnsAnImageWithCdTextThatOtherToolsRead)
     auto readBack = host.send(scsi::readAudioCdb(0, 0, 0, 330), {}, read);
     ASSERT_TRUE(readBack.good()) << readBack.sense();
     EXPECT_TRUE(read == audio) << "the reading side plays the burned audio back";
-    std::vector<std::uint8_t> toc(804);
-    ASSERT_TRUE(host.send(scsi::readTocCdb(scsi::TocAddressing::Lba), {}, toc).good());
-    EXPECT_EQ((std::vector<int> { toc[2], toc[3], toc[12 + 6], toc[12 + 7], toc[20 + 6], toc[20 + 7] }),
+    std::vector<std::uint8_t> plan(804);
+    ASSERT_TRUE(host.send(scsi::readTocCdb(scsi::TocAddressing::Lba), {}, plan).good());
+    EXPECT_EQ((std::vector<int> { plan[2], plan[3], plan[12 + 6], plan[12 + 7], plan[20 + 6], plan[20 + 7] }),
         (std::vector<int> { 1, 2, 0, 200, 0x01, 0x4A })) << "track 2 at LBA 200, lead-out at 330";
 
     if (!haveProgram("cd-info"))

@@ -13,10 +13,14 @@ namespace {
 using test::readFile;
 using test::TempDir;
 
+// ADR/CONTROL bytes as READ TOC reports them: ADR 1 with an audio track, and with a data track.
+constexpr std::uint8_t kAudioTrack = 0x10;
+constexpr std::uint8_t kDataTrack = 0x14;
+
 // Tracks at 00:02:00, 03:22:00, 06:42:00 (ADR/CONTROL 0x10, audio), lead-out 10:02:00.
 disc::DiscToc threeTrackDisc()
 {
-    return { { { 1, 0, disc::TrackContent::Audio }, { 2, 15000, disc::TrackContent::Audio }, { 3, 30000, disc::TrackContent::Audio } }, 45000 };
+    return { { { 1, 0, kAudioTrack }, { 2, 15000, kAudioTrack }, { 3, 30000, kAudioTrack } }, 45000 };
 }
 
 TEST(CacheDiscId, SumsTheMsfAddressesOfAudioTracks)
@@ -27,7 +31,7 @@ TEST(CacheDiscId, SumsTheMsfAddressesOfAudioTracks)
     EXPECT_EQ(rip::cacheSectionName(id), "94200");
 
     disc::DiscToc withData = threeTrackDisc();
-    withData.tracks.push_back({ 4, 40000, disc::TrackContent::Data });
+    withData.tracks.push_back({ 4, 40000, kDataTrack });
     withData.leadOutLba = 60000;
     EXPECT_EQ(rip::computeCacheDiscId(withData), 0x094200u); // the data track and the lead-out count for nothing
 
@@ -41,10 +45,10 @@ TEST(CacheDiscId, WrapsAtThirtyTwoBits)
     // No real disc comes near it (99 tracks at 99 minutes sum to about 0x26000000), but a faulty
     // drive's addresses may: the sum wraps instead of overflowing.
     std::int32_t far = 40000 * 4500 - 150; // 40000:00:00
-    disc::DiscToc toc { { { 1, far, disc::TrackContent::Audio }, { 2, far + 1, disc::TrackContent::Audio } }, far + 2 };
+    disc::DiscToc toc { { { 1, far, kAudioTrack }, { 2, far + 1, kAudioTrack } }, far + 2 };
     std::uint64_t wide = (40000ull << 16) * 2 + 1;
     EXPECT_EQ(rip::computeCacheDiscId(toc), static_cast<std::uint32_t>(wide));
-    EXPECT_EQ(disc::tocMsfOf(INT32_MAX).minutes, static_cast<int>((INT32_MAX + 150ll) / 4500));
+    EXPECT_EQ(disc::Msf::fromLba(INT32_MAX).minute, static_cast<int>((INT32_MAX + 150ll) / 4500));
 }
 
 TEST(DiscInfoCache, StoreWritesTheKeysInOrderAndKeepsOtherDiscs)

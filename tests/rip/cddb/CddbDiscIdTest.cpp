@@ -10,10 +10,14 @@
 namespace zd {
 namespace {
 
+// ADR/CONTROL bytes as READ TOC reports them: ADR 1 with an audio track, and with a data track.
+constexpr std::uint8_t kAudioTrack = 0x10;
+constexpr std::uint8_t kDataTrack = 0x14;
+
 // Tracks at 00:02:00, 03:22:00, 06:42:00 and the lead-out at 10:02:00.
 disc::DiscToc threeTrackDisc()
 {
-    return { { { 1, 0, disc::TrackContent::Audio }, { 2, 15000, disc::TrackContent::Audio }, { 3, 30000, disc::TrackContent::Audio } }, 45000 };
+    return { { { 1, 0, kAudioTrack }, { 2, 15000, kAudioTrack }, { 3, 30000, kAudioTrack } }, 45000 };
 }
 
 TEST(CddbDiscId, ThreeTrackDiscGivesItsIdAndQueryText)
@@ -50,12 +54,12 @@ TEST(CddbCommands, ReadCommandNamesCategoryAndDiscIdAndEndsWithCrLf)
 
 TEST(CddbDiscId, DataTracksCountAndTrackNumbersNeedNotStartAtOne)
 {
-    disc::DiscToc toc { { { 1, 0, disc::TrackContent::Audio }, { 2, 20000, disc::TrackContent::Data } }, 90000 };
+    disc::DiscToc toc { { { 1, 0, kAudioTrack }, { 2, 20000, kDataTrack } }, 90000 };
     auto disc = rip::computeCddbDiscId(toc);
     ASSERT_TRUE(disc.ok());
     EXPECT_EQ(disc->id & 0xFF, 2u);
 
-    disc::DiscToc later { { { 5, 0, disc::TrackContent::Audio }, { 6, 1000, disc::TrackContent::Audio } }, 2000 };
+    disc::DiscToc later { { { 5, 0, kAudioTrack }, { 6, 1000, kAudioTrack } }, 2000 };
     auto laterDisc = rip::computeCddbDiscId(later);
     ASSERT_TRUE(laterDisc.ok());
     EXPECT_EQ(laterDisc->trackCount, 2);
@@ -70,16 +74,16 @@ TEST(CddbDiscId, UnusableTablesOfContentsAreRefusedWithAReason)
     };
     std::vector<disc::DiscTocTrack> ninetyNine;
     for (int i = 0; i < 99; ++i)
-        ninetyNine.push_back({ i + 1, i * 4000, disc::TrackContent::Audio });
+        ninetyNine.push_back({ i + 1, i * 4000, kAudioTrack });
     std::vector<disc::DiscTocTrack> hundred = ninetyNine;
-    hundred.push_back({ 100, 99 * 4000, disc::TrackContent::Audio });
+    hundred.push_back({ 100, 99 * 4000, kAudioTrack });
 
     Case const cases[] = {
         { "no tracks", { {}, 1000 }, "no tracks" },
         { "100 tracks", { hundred, 449000 }, "at most 99" },
         { "lead-out before the last track", { { { 1, 0 }, { 2, 5000 } }, 4000 }, "lead-out" },
         { "lead-out at the last track", { { { 1, 0 } }, 0 }, "lead-out" },
-        { "lead-out beyond 99:59:74", { { { 1, 0 } }, disc::kMaxTocLba + 1 }, "lead-out" },
+        { "lead-out beyond 99:59:74", { { { 1, 0 } }, disc::kLastLba + 1 }, "lead-out" },
         { "numbers with a gap", { { { 1, 0 }, { 3, 5000 } }, 9000 }, "out of order" },
         { "track 0", { { { 0, 0 } }, 9000 }, "out of order" },
         { "starts going back", { { { 1, 5000 }, { 2, 100 } }, 9000 }, "impossible address" },
@@ -125,10 +129,10 @@ TEST(CddbDiscId, AgreesWithLibdiscid)
         int count = std::uniform_int_distribution<int>(1, 99)(random);
         std::int32_t lba = std::uniform_int_distribution<int>(0, 400)(random);
         for (int track = 1; track <= count; ++track) {
-            toc.tracks.push_back({ track, lba, disc % 5 == 0 && track == count ? disc::TrackContent::Data : disc::TrackContent::Audio });
+            toc.tracks.push_back({ track, lba, disc % 5 == 0 && track == count ? kDataTrack : kAudioTrack });
             lba += std::uniform_int_distribution<int>(4 * 75, 4000)(random);
         }
-        toc.leadOutLba = std::min(lba, disc::kMaxTocLba);
+        toc.leadOutLba = std::min(lba, disc::kLastLba);
         if (toc.leadOutLba > toc.tracks.back().startLba)
             tocs.push_back(toc);
     }

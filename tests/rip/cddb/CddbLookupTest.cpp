@@ -14,9 +14,12 @@ using test::ServerReply;
 using test::localCddbServer;
 using test::quickNetLimits;
 
+// The ADR/CONTROL byte of an audio track as READ TOC reports it: ADR 1, CONTROL 0.
+constexpr std::uint8_t kAudioTrack = 0x10;
+
 disc::DiscToc threeTrackDisc()
 {
-    return { { { 1, 0, disc::TrackContent::Audio }, { 2, 15000, disc::TrackContent::Audio }, { 3, 30000, disc::TrackContent::Audio } }, 45000 };
+    return { { { 1, 0, kAudioTrack }, { 2, 15000, kAudioTrack }, { 3, 30000, kAudioTrack } }, 45000 };
 }
 
 struct NoStatus : rip::CddbStatusSink {

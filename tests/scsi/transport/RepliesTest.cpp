@@ -99,16 +99,17 @@ TEST(TocReply, TracksLengthsAndMsf)
     ASSERT_EQ(toc->tracks.size(), 2u);
     EXPECT_EQ(toc->trackLength(0), 1000);
     EXPECT_EQ(toc->trackLength(1), 1500);
-    EXPECT_EQ(toc->leadOut.address, 2500);
-    EXPECT_EQ(toc->tracks[1].minute, 0);
-    EXPECT_EQ(toc->tracks[1].second, 15);
-    EXPECT_EQ(toc->tracks[1].frame, 25); // 1000 + 150 = 15 s 25 f
+    EXPECT_EQ(toc->leadOutLba, 2500);
+    EXPECT_EQ(toc->firstTrack(), 1);
+    EXPECT_EQ(toc->lastTrack(), 2);
+    EXPECT_EQ(toc->tracks[1].startMsf(), (disc::Msf { 0, 15, 25 })); // 1000 + 150 = 15 s 25 f
 
     std::vector<std::uint8_t> msf = { 0, 18, 1, 1, 0, 0x10, 1, 0, 0, 0, 2, 0, 0, 0x10, 0xAA, 0, 0, 1, 2, 3 };
     toc = scsi::parseTocReply(msf, scsi::TocAddressing::Msf);
     ASSERT_TRUE(toc.ok()) << toc.error().text;
-    EXPECT_EQ(toc->tracks[0].address, 0);
-    EXPECT_EQ(toc->leadOut.address, (60 + 2) * 75 + 3 - 150);
+    EXPECT_EQ(toc->tracks[0].startLba, 0);
+    EXPECT_EQ(toc->leadOutLba, (60 + 2) * 75 + 3 - 150);
+    EXPECT_EQ(toc->leadOutMsf(), (disc::Msf { 1, 2, 3 })) << "the MSF form comes back as the drive sent it";
 }
 
 TEST(TocReply, DamagedRepliesAreErrorsWithoutReadingPastTheBuffer)

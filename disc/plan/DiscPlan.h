@@ -1,9 +1,9 @@
 #pragma once
 
-#include "disc/cdtext/CdTextContainer.h"
-#include "disc/cuesheet/TocTrack.h"
 #include "core/base/Error.h"
 #include "disc/Msf.h"
+#include "disc/cdtext/CdTextContainer.h"
+#include "disc/plan/PlannedTrack.h"
 
 #include <string>
 #include <string_view>
@@ -16,30 +16,29 @@ class LogSink;
 namespace zd::disc {
 
 // Where a track lies in the program area, in frames from its start (LBA 0).
-struct TocTrackPosition {
+struct PlannedTrackPosition {
     int number { 0 }; // 1-based
     int start { 0 };  // first sector of index 1
     int end { 0 };    // first sector after the track
 };
 
-// The disc layout model of a disc-at-once burn: tracks with their positions, the catalog number
-// and the disc's CD-TEXT. Tracks are copied in; the caller keeps its own.
-class Toc {
+// The plan of a disc-at-once burn, from which the MMC cue sheet and the CD-TEXT packs are built:
+// tracks with their positions, the catalog number and the disc's CD-TEXT. Tracks are copied in;
+// the caller keeps its own. (The table of contents of a written disc is DiscToc.)
+class DiscPlan {
 public:
-    static constexpr int kMaxTracks = 99;
-
     // `log` receives the diagnostic texts of `addCdTextItem`; it may be null.
-    explicit Toc(core::LogSink* log = nullptr) : m_log(log) { }
+    explicit DiscPlan(core::LogSink* log = nullptr) : m_log(log) { }
 
     // Appends a copy of `track` and recomputes every position. Refuses a 100th track, a track of
     // no frames, an index 1 offset or index mark outside the track, more than 98 index marks, a
     // negative pre-gap and an ISRC that is not 12 characters of the form CCOOOYYNNNNN.
-    Status appendTrack(TocTrack const& track);
+    Status appendTrack(PlannedTrack const& track);
 
     int trackCount() const { return static_cast<int>(m_tracks.size()); }
     // `i` counts from 0.
-    TocTrack const& track(int i) const { return m_tracks[i]; }
-    TocTrackPosition const& position(int i) const { return m_positions[i]; }
+    PlannedTrack const& track(int i) const { return m_tracks[i]; }
+    PlannedTrackPosition const& position(int i) const { return m_positions[i]; }
     int lengthFrames() const { return m_lengthFrames; }
     Msf length() const { return Msf::fromFrames(m_lengthFrames); }
 
@@ -57,8 +56,8 @@ public:
 
 private:
     core::LogSink* m_log { nullptr };
-    std::vector<TocTrack> m_tracks;
-    std::vector<TocTrackPosition> m_positions;
+    std::vector<PlannedTrack> m_tracks;
+    std::vector<PlannedTrackPosition> m_positions;
     int m_lengthFrames { 0 };
     std::string m_catalogNumber;
     CdTextContainer m_cdText;

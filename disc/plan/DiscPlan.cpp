@@ -1,7 +1,8 @@
-#include "disc/cuesheet/Toc.h"
+#include "disc/plan/DiscPlan.h"
 
 #include "core/log/LogLine.h"
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 
 #include <algorithm>
 #include <utility>
@@ -28,10 +29,10 @@ bool isValidIsrc(std::string_view isrc)
         && std::all_of(isrc.begin() + 5, isrc.end(), isDigit);
 }
 
-Status Toc::appendTrack(TocTrack const& track)
+Status DiscPlan::appendTrack(PlannedTrack const& track)
 {
-    if (trackCount() >= kMaxTracks)
-        return Error::invalid("A disc holds at most 99 tracks.");
+    if (auto fits = checkTrackCount(m_tracks.size() + 1); !fits)
+        return fits;
     int length = track.length.frames();
     if (!track.length.isValid() || length <= 0)
         return Error::invalid(core::text::format("Track %d has no frames.", trackCount() + 1));
@@ -39,7 +40,7 @@ Status Toc::appendTrack(TocTrack const& track)
         return Error::invalid(core::text::format("The start of track %d lies outside the track.", trackCount() + 1));
     if (track.pregap < 0)
         return Error::invalid(core::text::format("Track %d has a negative pause.", trackCount() + 1));
-    if (static_cast<int>(track.indexMarks.size()) > TocTrack::kMaxIndexMarks)
+    if (static_cast<int>(track.indexMarks.size()) > PlannedTrack::kMaxIndexMarks)
         return Error::invalid(core::text::format("Track %d has more than 98 index marks.", trackCount() + 1));
     int previousMark = 0;
     for (Msf mark : track.indexMarks) {
@@ -55,7 +56,7 @@ Status Toc::appendTrack(TocTrack const& track)
     m_positions.clear();
     int running = 0;
     for (int i = 0; i < trackCount(); ++i) {
-        TocTrack const& t = m_tracks[i];
+        PlannedTrack const& t = m_tracks[i];
         m_positions.push_back({ i + 1, running + t.start.frames(), running + t.length.frames() });
         running += t.length.frames();
     }
@@ -63,7 +64,7 @@ Status Toc::appendTrack(TocTrack const& track)
     return {};
 }
 
-Status Toc::setCatalogNumber(std::string_view digits)
+Status DiscPlan::setCatalogNumber(std::string_view digits)
 {
     if (!digits.empty() && (digits.size() != 13 || !std::all_of(digits.begin(), digits.end(), isDigit)))
         return Error::invalid("A catalog number is 13 digits.");
@@ -71,7 +72,7 @@ Status Toc::setCatalogNumber(std::string_view digits)
     return {};
 }
 
-void Toc::addCdTextItem(int trackNumber, CdTextItem item)
+void DiscPlan::addCdTextItem(int trackNumber, CdTextItem item)
 {
     int packType = item.packType;
     int block = item.blockNumber;
