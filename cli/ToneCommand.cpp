@@ -1,3 +1,4 @@
+#include "audio/pcm/CdPcm.h"
 #include "audio/wav/WavWriter.h"
 #include "cli/Args.h"
 
@@ -13,8 +14,8 @@ int runTone(Args& args)
 {
     auto seconds = args.intOption("--seconds").value_or(10);
     auto hertz = args.intOption("--hz").value_or(440);
-    auto rate = args.intOption("--rate").value_or(44100);
-    auto channels = args.intOption("--channels").value_or(2);
+    auto rate = args.intOption("--rate").value_or(audio::kCdRate);
+    auto channels = args.intOption("--channels").value_or(audio::kCdChannels);
     auto output = args.option("-o");
     auto rest = args.positionals();
     if (args.failed())

@@ -2,6 +2,7 @@
 // decoding, conversion, the driver's commands and the image written to disk. Reported as a
 // multiple of 1x (176400 bytes of audio per second) with the process's peak memory, beside
 // ffmpeg decoding the same files to raw PCM. Fixtures are made once in /tmp/zd-bench-burn.
+#include "audio/pcm/CdPcm.h"
 #include "emulator/MachineDevices.h"
 #include "burn/driver/RecorderDriverFactory.h"
 #include "burn/job/BurnJob.h"
@@ -81,7 +82,7 @@ void burnEightyMinutes(benchmark::State& state)
             zd::burn::BurnTrack track;
             track.path = file;
             track.title = file.stem().string();
-            track.size = (kTrackSeconds + 1) * 176400;
+            track.size = (kTrackSeconds + 1) * zd::audio::kCdSecondBytes;
             tracks.push_back(track);
         }
         zd::burn::BurnSettings burn;

@@ -12,7 +12,7 @@ namespace zd {
 namespace {
 
 constexpr int kTracks = 20;
-constexpr int kProgramSectors = 80 * 60 * 75;
+constexpr int kProgramSectors = 80 * disc::Msf::kFramesPerMinute;
 constexpr int kLeadOutSectors = 6750;
 constexpr disc::Msf kLeadInStart { 97, 26, 66 };
 

@@ -1,6 +1,7 @@
 // Audio extraction from the emulated drive through the pass-through transport: a disc image of
 // two minutes read in the import's reads of 10 sectors, as a multiple of the 1x CD rate.
 
+#include "disc/CdLimits.h"
 #include "emulator/EmulatedDrive.h"
 #include "scsi/sg/PassThroughTransport.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr std::int32_t kSectors = 2 * 60 * 75;
+constexpr std::int32_t kSectors = 2 * 60 * zd::disc::Msf::kFramesPerSecond;
 
 // No drives on this "machine": the emulated drive is the only device.
 class NoDrives final : public zd::scsi::DeviceSystem {
@@ -30,7 +31,7 @@ std::filesystem::path makeImage()
     auto dir = std::filesystem::temp_directory_path() / ("zd-bench-image-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream bin(dir / "disc.bin", std::ios::binary);
-    std::vector<char> sector(2352);
+    std::vector<char> sector(zd::disc::kSectorBytes);
     for (std::int32_t lba = 0; lba < kSectors; ++lba) {
         for (std::size_t i = 0; i < sector.size(); ++i)
             sector[i] = static_cast<char>((lba + static_cast<std::int32_t>(i)) & 0xFF);
@@ -49,17 +50,17 @@ void readWholeDisc(benchmark::State& state)
         state.SkipWithError("the emulated drive is not listed");
         return;
     }
-    std::vector<std::uint8_t> buffer(10 * 2352);
+    std::vector<std::uint8_t> buffer(10 * zd::disc::kSectorBytes);
     for (auto _ : state) {
         for (std::int32_t lba = 0; lba < kSectors; lba += 10) {
-            if (!transport.readAudio({ lba, 10, 10 * 2352, buffer.data() })) {
+            if (!transport.readAudio({ lba, 10, 10 * zd::disc::kSectorBytes, buffer.data() })) {
                 state.SkipWithError("a read failed");
                 break;
             }
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t { kSectors } * 2352);
+    state.SetBytesProcessed(state.iterations() * std::int64_t { kSectors } * zd::disc::kSectorBytes);
     // Seconds of audio read per second: the speed as a multiple of 1x.
     state.counters["speed_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSectors / 75.0, benchmark::Counter::kIsRate);
     std::filesystem::remove_all(dir);

@@ -3,6 +3,7 @@
 // data it checks sector by sector), as a multiple of the 1x CD rate. The host's own work
 // (encoding the raw blocks) is left out of the time.
 
+#include "disc/CdLimits.h"
 #include "disc/cdtext/CdTextEncoder.h"
 #include "disc/cuesheet/CueSheetBuilders.h"
 #include "disc/plan/DiscPlan.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kSectors = 10 * 60 * 75;
+constexpr int kSectors = 10 * zd::disc::Msf::kFramesPerMinute;
 constexpr int kChunk = 25;
 
 struct Bench {
@@ -73,7 +74,7 @@ void sessionAtOnce(benchmark::State& state)
     zd::disc::CdTextEncoder cdText(plan);
     (void)cdText.encode();
     auto sheet = zd::disc::buildMmcCueSheet(plan, zd::disc::LeadInRw::CdTextFromHost);
-    std::vector<std::uint8_t> audio(kChunk * 2352, 0x11);
+    std::vector<std::uint8_t> audio(kChunk * zd::disc::kSectorBytes, 0x11);
     std::vector<std::uint8_t> leadIn;
     for (int i = 0; i < 266; ++i) {
         auto block = cdText.subChannelBlocks()[static_cast<std::size_t>(i) % cdText.subChannelBlocks().size()].bytes();
@@ -108,7 +109,7 @@ void raw96(benchmark::State& state)
     int frames[] = { kSectors };
     int pregaps[] = { 150 };
     auto sheet = zd::disc::buildRawCueSheet(frames, pregaps);
-    std::vector<std::uint8_t> audio(kChunk * 2352, 0x22);
+    std::vector<std::uint8_t> audio(kChunk * zd::disc::kSectorBytes, 0x22);
     std::vector<std::uint8_t> blocks(kChunk * 2448);
     zd::disc::Msf leadInStart { 97, 26, 66 };
     int first = leadInStart.frames() - 450150;

@@ -6,6 +6,7 @@
 //
 // The image is generated once in /tmp and removed at the end; each run writes about 847 MB.
 
+#include "disc/CdLimits.h"
 #include "rip/import/TrackExtraction.h"
 #include "emulator/EmulatedDrive.h"
 #include "scsi/identify/DetectDevices.h"
@@ -20,9 +21,9 @@ namespace {
 
 using namespace zd;
 
-constexpr std::int32_t kDiscSectors = 80 * 60 * 75;
+constexpr std::int32_t kDiscSectors = 80 * disc::Msf::kFramesPerMinute;
 constexpr int kTracks = 10;
-constexpr double kBytesPerSecondAt1x = 176400.0;
+constexpr double kBytesPerSecondAt1x = audio::kCdSecondBytes;
 
 // A machine without drives of its own: the emulated drive is the only device.
 class NoDrives final : public scsi::DeviceSystem {
@@ -53,15 +54,15 @@ public:
         : m_dir(std::filesystem::temp_directory_path() / ("zd-rip-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_dir);
-        std::vector<char> block(static_cast<std::size_t>(rip::kSectorsPerRead) * 2352 * 45);
+        std::vector<char> block(static_cast<std::size_t>(rip::kSectorsPerRead) * disc::kSectorBytes * 45);
         std::uint32_t state = 12345;
         for (char& byte : block) {
             state = state * 1664525u + 1013904223u;
             byte = static_cast<char>(state >> 24);
         }
         std::ofstream bin(m_dir / "disc.bin", std::ios::binary);
-        for (std::int64_t written = 0; written < std::int64_t { kDiscSectors } * 2352; written += static_cast<std::int64_t>(block.size()))
-            bin.write(block.data(), static_cast<std::streamsize>(std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), std::int64_t { kDiscSectors } * 2352 - written)));
+        for (std::int64_t written = 0; written < std::int64_t { kDiscSectors } * disc::kSectorBytes; written += static_cast<std::int64_t>(block.size()))
+            bin.write(block.data(), static_cast<std::streamsize>(std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), std::int64_t { kDiscSectors } * disc::kSectorBytes - written)));
         std::string cue = "FILE \"disc.bin\" BINARY\n";
         for (int track = 0; track < kTracks; ++track) {
             int start = track * (kDiscSectors / kTracks);
@@ -120,7 +121,7 @@ void extractEightyMinutes(benchmark::State& state)
             state.SkipWithError((result.message + " " + result.detail).c_str());
             return;
         }
-        audioBytes += double(kDiscSectors) * 2352;
+        audioBytes += double(kDiscSectors) * disc::kSectorBytes;
         state.PauseTiming();
         std::filesystem::remove_all(disc().out());
         state.ResumeTiming();
@@ -131,7 +132,7 @@ BENCHMARK(extractEightyMinutes)->Iterations(2)->Unit(benchmark::kSecond)->UseRea
 
 void copyImageInReadSizedPieces(benchmark::State& state)
 {
-    std::vector<char> buffer(static_cast<std::size_t>(rip::kSectorsPerRead) * 2352);
+    std::vector<char> buffer(static_cast<std::size_t>(rip::kSectorsPerRead) * disc::kSectorBytes);
     double audioBytes = 0;
     for (auto _ : state) {
         std::filesystem::create_directories(disc().out());

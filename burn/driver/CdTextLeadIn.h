@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disc/CdLimits.h"
 #include "disc/subchannel/PwSubChannel96.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     CdTextLeadIn(std::span<disc::PwSubChannel96 const> blocks, int leadInLength);
 
     bool done() const { return m_written >= m_leadInLength; }
-    int firstLba() const { return -m_leadInLength - 150; }
+    int firstLba() const { return -m_leadInLength - disc::kPregapFrames; }
     // The next command of at most kSectorsPerWrite sectors; only while not done().
     Write next();
 

@@ -1,6 +1,7 @@
 #include "rip/cddb/CddbReply.h"
 
 #include "core/text/Text.h"
+#include "disc/CdLimits.h"
 #include "rip/cddb/CddbText.h"
 
 #include <cctype>
@@ -64,8 +65,8 @@ std::optional<int> trackNumberOf(std::string_view digits)
         if (c < '0' || c > '9')
             return std::nullopt;
     }
-    int track = core::text::parseDecimal(digits).value_or(99);
-    return track < 99 ? std::optional<int>(track) : std::nullopt;
+    int track = core::text::parseDecimal(digits).value_or(disc::kMaxTracks);
+    return track < disc::kMaxTracks ? std::optional<int>(track) : std::nullopt;
 }
 
 }

@@ -22,8 +22,6 @@ struct ImportJob {
 
 // Titles, artists and albums of a job keep at most this many bytes, cut on a UTF-8 boundary.
 inline constexpr std::size_t kImportTextLimit = 259;
-// A disc holds at most 99 tracks.
-inline constexpr std::size_t kMaxImportJobs = 100;
 
 // A finished WAV file, handed to the CD layout with the disc's artist and album.
 struct ExtractedFile {
