@@ -3,6 +3,7 @@
 #include "audio/feed/Mp3Feeds.h"
 #include "audio/feed/WavFeeds.h"
 #include "audio/normalize/NormalizePass.h"
+#include "audio/pcm/CdPcm.h"
 #include "burn/job/ProgramAreaWriter.h"
 #include "core/layout/AddWorker.h"
 #include "core/strings/Language.h"

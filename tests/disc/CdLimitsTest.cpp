@@ -1,10 +1,15 @@
 #include "audio/pcm/CdPcm.h"
 #include "disc/CdLimits.h"
 #include "disc/Msf.h"
+#include "disc/cuesheet/CueSheetBuilders.h"
+#include "disc/plan/DiscPlan.h"
+#include "disc/toc/DiscToc.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace zd {
 namespace {
@@ -62,6 +67,51 @@ TEST(CdLimits, TheDiscEndsAt99_59_74)
     ASSERT_FALSE(tooLong.ok());
     EXPECT_EQ(tooLong.error().text, "The disc is longer than 99:59:74.");
     EXPECT_FALSE(disc::checkDiscLength(std::int64_t { INT_MAX } + 1).ok());
+}
+
+std::string errorText(Status const& status) { return status.ok() ? "(accepted)" : status.error().text; }
+template<typename T>
+std::string errorText(Result<T> const& result) { return result.ok() ? "(accepted)" : result.error().text; }
+
+disc::PlannedTrack trackOf(int frames)
+{
+    disc::PlannedTrack track;
+    track.length = disc::Msf::fromFrames(frames);
+    return track;
+}
+
+// The rules are checked in one place, but each caller keeps the words its users have read so far.
+TEST(CdLimits, EachCallerWordsTheRulesAsBefore)
+{
+    disc::DiscPlan full;
+    for (int i = 0; i < 99; ++i)
+        ASSERT_TRUE(full.appendTrack(trackOf(300)).ok());
+    EXPECT_EQ(errorText(full.appendTrack(trackOf(300))), "A disc holds at most 99 tracks.");
+
+    std::vector<int> hundred(100, 300);
+    EXPECT_EQ(errorText(disc::buildRawCueSheet(hundred, hundred)), "A disc holds 1 to 99 tracks, not 100.");
+    EXPECT_EQ(errorText(disc::buildRawCueSheet(std::vector<int> {}, std::vector<int> {})), "A disc holds 1 to 99 tracks, not 0.");
+    EXPECT_EQ(errorText(disc::buildRawCueSheet(std::vector<int> { 449850 }, std::vector<int> { 150 })), "The disc is longer than 99:59:74.");
+
+    // A plan whose lead-out starts at 99:59:74 fits; one frame more does not.
+    disc::DiscPlan longest;
+    ASSERT_TRUE(longest.appendTrack(trackOf(449849)).ok());
+    EXPECT_TRUE(disc::buildMmcCueSheet(longest, disc::LeadInRw::ByRecorder).ok());
+    disc::DiscPlan tooLong;
+    ASSERT_TRUE(tooLong.appendTrack(trackOf(449850)).ok());
+    EXPECT_EQ(errorText(disc::buildMmcCueSheet(tooLong, disc::LeadInRw::ByRecorder)), "The disc is longer than 99:59:74.");
+
+    disc::DiscToc manyTracks;
+    for (int i = 0; i < 100; ++i)
+        manyTracks.tracks.push_back({ i + 1, i * 1000, 0x10 });
+    manyTracks.leadOutLba = 100 * 1000;
+    EXPECT_EQ(errorText(disc::checkToc(manyTracks)), "The table of contents lists 100 tracks; a disc holds at most 99.");
+    disc::DiscToc lateLeadOut { { { 1, 0, 0x10 } }, 449850 };
+    EXPECT_EQ(errorText(disc::checkToc(lateLeadOut)), "The lead-out of the table of contents (449850) does not follow the last track.");
+    lateLeadOut.leadOutLba = 449849;
+    EXPECT_TRUE(disc::checkToc(lateLeadOut).ok());
+    disc::DiscToc lateTrack { { { 1, 0, 0x10 }, { 2, 449850, 0x10 } }, 449851 };
+    EXPECT_EQ(errorText(disc::checkToc(lateTrack)), "Track 2 of the table of contents starts at an impossible address (449850).");
 }
 
 TEST(Msf, ConvertsLogicalAddressesBothWays)
