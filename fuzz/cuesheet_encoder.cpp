@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {
     if (size < 4)
         return 0;
-    auto format = (data[0] & 1) ? zd::disc::SubChannelFormat::Pw96 : zd::SubChannelFormat::Pq16;
+    auto format = (data[0] & 1) ? zd::disc::SubChannelFormat::Pw96 : zd::disc::SubChannelFormat::Pq16;
     int const types[4] = { 0x00, 0x10, 0x20, data[1] };
     zd::disc::Msf leadInStart { 99, data[2] % 60, data[3] % 75 };
     DiscardLog log;
