@@ -65,12 +65,14 @@ int MpegDecoder::decoderInit(FrameHeader const& header, int frameLength, int red
     s.samples = header.samples();
     s.outValues = (s.samples >> s.reduction) * s.outChannels;
 
-    // Subbands synthesized: those below the frequency limit, at most 32 >> reduction, and one
-    // fewer when that is above 8, so the top subband is never produced at full rate.
+    // Subbands synthesized: those below the frequency limit, at most 32 >> reduction. At full
+    // rate all 32 are produced: the top subband carries audio (3.875-4 kHz of an 8 kHz stream,
+    // 7.75-8 kHz at 16 kHz), and leaving it out puts some streams far outside the accuracy the
+    // standard's conformance test asks for. The reduced banks keep one fewer above 8.
     int const limit = std::max(frequencyLimit, 1000);
     int subbands = static_cast<int>((static_cast<long long>(rate) / 2 + static_cast<long long>(limit) * 64) / rate);
     subbands = std::min(subbands, 32 >> s.reduction);
-    if (subbands > 8)
+    if (s.reduction != 0 && subbands > 8)
         --subbands;
     s.subbands = subbands;
 

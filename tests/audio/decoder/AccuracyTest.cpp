@@ -22,10 +22,11 @@ void report(std::string const& name, test::Difference const& d)
 }
 
 // The conformance streams' .pcm files are the ISO reference decoder's output, rounded. Our
-// decoder truncates toward zero (at most one step away from the rounded value) and never
-// synthesizes the top subband. The streams with energy there are held to looser bounds that
-// cover exactly that subband's content: with all 32 subbands synthesized, every one of them stays
-// within one step of the reference (checked when these bounds were set).
+// decoder truncates toward zero (at most one step away from the rounded value) and synthesizes
+// all 32 subbands, so every stream is within limited accuracy and, apart from the few values
+// bounded below, within one step of the reference. Layer I fl6 and the MPEG-2 noise stream have
+// most of their energy in the top subband: leaving it out put them two orders of magnitude
+// outside the bound.
 TEST(DecoderAccuracy, ConformanceStreamsWithinLimitedAccuracy)
 {
     auto dir = test::sharedDir() / "mp3-conformance";
@@ -40,14 +41,14 @@ TEST(DecoderAccuracy, ConformanceStreamsWithinLimitedAccuracy)
     };
     Case const cases[] = {
         { "l1-fl1", limited, 1 }, { "l1-fl2", limited, 1 }, { "l1-fl3", limited, 1 }, { "l1-fl4", limited, 1 },
-        { "l1-fl5", limited, 1 }, { "l1-fl6", 900, 5000 }, { "l1-fl7", limited, 1 }, { "l1-fl8", limited, 1 },
+        { "l1-fl5", limited, 1 }, { "l1-fl6", limited, 1 }, { "l1-fl7", limited, 1 }, { "l1-fl8", limited, 1 },
         { "l2-fl10", limited, 1 }, { "l2-fl11", limited, 1 }, { "l2-fl12", limited, 1 }, { "l2-fl13", limited, 1 },
         { "l2-fl14", limited, 1 }, { "l2-fl15", limited, 1 }, { "l2-fl16", limited, 1 }, { "l2-test32", limited, 1 },
         { "l3-compl", limited, 1 }, { "l3-he_32khz", limited, 1 }, { "l3-he_44khz", limited, 1 }, { "l3-he_48khz", limited, 1 },
         { "l3-he_free", limited, 1 }, { "l3-hecommon", limited, 1 }, { "l3-si", limited, 1 }, { "l3-si_block", limited, 1 },
-        { "l3-si_huff", limited, 6 }, { "l3-sin1k0db", limited, 1, 4608 }, { "M2L3_bitrate_16_all", limited, 4 },
-        { "M2L3_bitrate_22_all", limited, 25 }, { "M2L3_bitrate_24_all", limited, 1 }, { "M2L3_compl24", limited, 40 },
-        { "M2L3_noise", 1000, 4000 },
+        { "l3-si_huff", limited, 1 }, { "l3-sin1k0db", limited, 1, 4608 }, { "M2L3_bitrate_16_all", limited, 1 },
+        { "M2L3_bitrate_22_all", limited, 1 }, { "M2L3_bitrate_24_all", limited, 1 }, { "M2L3_compl24", limited, 1 },
+        { "M2L3_noise", limited, 1 },
     };
     std::printf("conformance streams (difference to the reference output, 16-bit steps):\n");
     for (auto const& c : cases) {
@@ -117,10 +118,9 @@ TEST(DecoderAccuracy, EncodedFilesMatchLibmpg123)
         { "m2_16_joint.mp3", "lame", "--quiet --resample 16 -m j -b 32", 16000, 2 },
         { "m25_11_joint.mp3", "lame", "--quiet --resample 11.025 -m j -b 24", 11025, 2 },
         { "m25_12_mono.mp3", "lame", "--quiet --resample 12 -m m -b 24", 12000, 1 },
-        // At 8 kHz the top subband (3875-4000 Hz) carries some of the coding noise; without it
-        // (the decoder never synthesizes that subband) single values differ by up to 25 steps, and
-        // with all 32 subbands by at most 1.
-        { "m25_8_mono.mp3", "lame", "--quiet --resample 8 -m m -b 16", 8000, 1, 40 },
+        // At 8 kHz the top subband (3875-4000 Hz) carries some of the coding noise: without it
+        // single values differed by up to 25 steps.
+        { "m25_8_mono.mp3", "lame", "--quiet --resample 8 -m m -b 16", 8000, 1 },
         { "l2_m1_joint.mp2", "twolame", "--quiet -m j -b 192", 44100, 2 },
         { "l2_m1_mono_crc.mp2", "twolame", "--quiet -m m -b 96 -p", 48000, 1 },
         { "l2_m2_stereo.mp2", "twolame", "--quiet -m s -b 96", 24000, 2 },

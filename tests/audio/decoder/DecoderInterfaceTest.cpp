@@ -137,19 +137,18 @@ TEST(MpegDecoder, LoudSignalsClampInsteadOfWrapping)
     }
 }
 
-// With the jobs' frequency limit of 24000 Hz a 48 kHz stream still loses its top subband
-// (23.25-24 kHz): a full-scale signal there decodes to silence, one subband lower it does not.
-TEST(MpegDecoder, TopSubbandIsSilentAt48kHz)
+// At full rate all 32 subbands are synthesized: a full-scale signal in the top subband of a
+// 48 kHz stream (23.25-24 kHz) comes out as loud as one a subband lower.
+TEST(MpegDecoder, TopSubbandIsSynthesizedAt48kHz)
 {
     test::Layer1Frame frame;
     frame.code = 0x7FFF;
     frame.scalefactor = 3; // 1.0
-    frame.subbands = { 31 };
-    auto top = settledOutput(frame);
-    EXPECT_TRUE(std::all_of(top.begin(), top.end(), [](std::int16_t v) { return v == 0; }));
-    frame.subbands = { 30 };
-    auto below = settledOutput(frame);
-    EXPECT_GT(*std::max_element(below.begin(), below.end()), 16000);
+    for (int subband : { 31, 30 }) {
+        frame.subbands = { subband };
+        auto out = settledOutput(frame);
+        EXPECT_GT(*std::max_element(out.begin(), out.end()), 16000) << subband;
+    }
 }
 
 // The consumed count includes the padding slot: 4 bytes for Layer I, 1 byte for Layers II and III.
