@@ -64,9 +64,11 @@ constexpr Command table[] = {
         "\n"
         "Converts WAV and MP3 files to CD audio (44100 Hz, 16-bit, stereo) through the burn\n"
         "feeds and writes it as WAV. With one input -o names the file; with several it names a\n"
-        "folder that gets one file per input, or one file for all with --join.\n"
+        "folder that gets one file per input (inputs of the same name get \" (2)\", \" (3)\", ...),\n"
+        "or one file for all with --join. -o - writes the one WAV to standard output.\n"
         "  --normalize  scan the inputs for their peaks and apply the normalization gains\n"
-        "  --start      begin SECONDS into each input, as the mini player does\n",
+        "  --start      begin SECONDS into each input, as the mini player does (which does not\n"
+        "               normalize: the two do not go together)\n",
         runDecode },
     { "burn", "burn files and playlists to an audio CD",
         "usage: zudevadud-cli burn [--device N] [--simulate] [--speed 1|2|4|8|12|max] [--normalize]\n"

@@ -8,8 +8,15 @@
 #include "core/text/Text.h"
 #include "disc/CdLimits.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <set>
 #include <thread>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace zd::cli {
 
@@ -48,7 +55,7 @@ Status renderTrack(audio::NormalizeTrack const& track, DecodeOptions const& opti
     std::thread feeder([&] {
         if (kind == core::TrackKind::Wav) {
             if (options.startOffset)
-                audio::playerFeedWav(track.path, *options.startOffset, queue, stop);
+                audio::playerFeedWav(track.path, *options.startOffset, target);
             else
                 audio::burnFeedWav(track.path, gain, target);
         } else if (options.startOffset) {
@@ -104,6 +111,42 @@ Status renderFile(std::vector<audio::NormalizeTrack> const& tracks, DecodeOption
     return {};
 }
 
+// A WAV needs its sizes in the header, which a pipe cannot go back to: the WAV is written to a
+// temporary file first and then copied to standard output.
+Status renderToStandardOutput(std::vector<audio::NormalizeTrack> const& tracks, DecodeOptions const& options)
+{
+    std::error_code error;
+    auto folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        folder = "/tmp";
+    std::string pattern = (folder / "zudevadud-decode-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return Error::io("Can't create a temporary file in " + folder.string() + ": " + std::strerror(errno));
+    ::close(fd);
+    std::filesystem::path const temporary = pattern;
+    Status status = renderFile(tracks, options, temporary);
+    if (status.ok()) {
+        std::ifstream in(temporary, std::ios::binary);
+        std::cout << in.rdbuf();
+        std::cout.flush();
+        if (!in || !std::cout)
+            status = Error::io("Can't write the WAV to standard output");
+    }
+    std::filesystem::remove(temporary, error);
+    return status;
+}
+
+// "NAME.wav", or "NAME (2).wav", "NAME (3).wav", ... when an earlier input of the same name took
+// it, so that inputs from different folders never overwrite each other's output.
+std::string distinctName(std::string const& stem, std::set<std::string>& taken)
+{
+    std::string name = stem + ".wav";
+    for (int n = 2; !taken.insert(name).second; ++n)
+        name = stem + " (" + std::to_string(n) + ").wav";
+    return name;
+}
+
 }
 
 int runDecode(Args& args)
@@ -118,6 +161,13 @@ int runDecode(Args& args)
         return usageError("decode", args.error());
     if (inputs.empty() || !output)
         return usageError("decode", "name the inputs and -o OUTPUT");
+    // The player's feed, which --start uses, plays without normalization: a gain would be
+    // printed and never applied.
+    if (start && options.normalize)
+        return usageError("decode", "--normalize and --start do not go together: the player's feed does not normalize");
+    bool const toStandardOutput = *output == "-";
+    if (toStandardOutput && inputs.size() > 1 && !join)
+        return usageError("decode", "-o - writes one WAV: with several inputs add --join");
     if (start) {
         char* end = nullptr;
         double seconds = std::strtod(start->c_str(), &end);
@@ -150,6 +200,11 @@ int runDecode(Args& args)
     }
 
     std::filesystem::path out = *output;
+    if (toStandardOutput) {
+        if (auto status = renderToStandardOutput(tracks, options); !status.ok())
+            return fail(status.error().text);
+        return 0;
+    }
     if (tracks.size() == 1 || join) {
         if (auto status = renderFile(tracks, options, out); !status.ok())
             return fail(status.error().text);
@@ -161,8 +216,9 @@ int runDecode(Args& args)
     if (!std::filesystem::is_directory(out, error))
         return fail("with several inputs, -o names a folder (or use --join): " + out.string());
     int failures = 0;
+    std::set<std::string> taken;
     for (auto const& track : tracks) {
-        auto file = out / (track.path.stem().string() + ".wav");
+        auto file = out / distinctName(track.path.stem().string(), taken);
         if (auto status = renderFile({ track }, options, file); !status.ok()) {
             std::cerr << status.error().text << '\n';
             ++failures;

@@ -102,22 +102,24 @@ FeedResult burnFeedWav(std::filesystem::path const& path, TrackGain const& gain,
     return FeedResult::Done;
 }
 
-FeedResult playerFeedWav(std::filesystem::path const& path, std::uint64_t startOffset, PcmQueue& queue, core::Event const& stop)
+FeedResult playerFeedWav(std::filesystem::path const& path, std::uint64_t startOffset, FeedTarget const& target)
 {
     WavStream stream;
+    if (auto problem = stream.open(path); problem != WavStream::Problem::None)
+        return target.fail(wavProblemText(problem, path));
     CdPcmConverter converter;
-    if (stream.open(path) != WavStream::Problem::None || !converter.setup(stream.rate(), stream.channels()).ok())
-        return FeedResult::Failed;
+    if (!converter.setup(stream.rate(), stream.channels()).ok())
+        return target.fail(core::langFormat(core::StringId::NotSupportedWaveFormat, path.c_str()));
     stream.skip(sourceOffsetOf(startOffset, stream.rate(), stream.channels()));
 
     WavBlockMaker maker(stream, converter);
     while (!maker.ended()) {
-        if (!queue.waitForRoom(stop))
+        if (!target.queue.waitForRoom(target.stop))
             return FeedResult::Stopped;
         std::unique_ptr<PcmBlock> block;
         if (maker.make(block) == WavBlockMaker::Next::Error)
-            return FeedResult::Failed;
-        queue.push(std::move(block));
+            return target.fail(core::langFormat(core::StringId::WaveHeaderReadError, path.c_str()));
+        target.queue.push(std::move(block));
     }
     return FeedResult::Done;
 }

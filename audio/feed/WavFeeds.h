@@ -14,8 +14,9 @@ namespace zd::audio {
 FeedResult burnFeedWav(std::filesystem::path const& path, TrackGain const& gain, FeedTarget const& target);
 
 // The mini player's WAV feed, starting `startOffset` bytes of CD audio into the track. A file it
-// cannot play ends the feed without blocks and without a message.
-FeedResult playerFeedWav(std::filesystem::path const& path, std::uint64_t startOffset, PcmQueue& queue, core::Event const& stop);
+// cannot play ends the feed with the same message as the burn feed's, so the player and the
+// command line can say why nothing plays.
+FeedResult playerFeedWav(std::filesystem::path const& path, std::uint64_t startOffset, FeedTarget const& target);
 
 // The normalization scan of a WAV track: the peak over every sample of its data, read in pieces
 // of 58800 bytes. `bytesDone` is the job's progress counter; every 50th piece is reported.

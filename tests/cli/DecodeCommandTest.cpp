@@ -53,3 +53,49 @@ TEST(CliDecode, FailureLeavesNoFile)
     EXPECT_EQ(cli(dir, "decode cd.wav").exitStatus, 2);
     EXPECT_EQ(cli(dir, "decode cd.wav -o x.wav --start soon").exitStatus, 2);
 }
+
+TEST(CliDecode, PlayerFeedFailuresFailTheCommand)
+{
+    TempDir dir;
+    std::string eightBit = wavBytes(44100, 2, rampSamples(1000, 2));
+    eightBit[34] = 8;
+    dir.write("eight.wav", eightBit);
+    struct Case {
+        char const* input;
+        std::string message;
+    };
+    Case const cases[] = {
+        { "missing.wav", "Can't open file " + (dir / "missing.wav").string() + "." },
+        { "eight.wav", "Not supported wave format of file " + (dir / "eight.wav").string() },
+    };
+    for (auto const& c : cases) {
+        auto result = cli(dir, std::string("decode --start 0 ") + c.input + " -o x.wav");
+        EXPECT_EQ(result.exitStatus, 1) << c.input << ": " << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.wav")) << c.input;
+    }
+
+    // The player's feed does not normalize: a gain would be printed and never applied.
+    dir.write("cd.wav", wavBytes(44100, 2, rampSamples(1000, 2)));
+    auto both = cli(dir, "decode --normalize --start 1 cd.wav -o x.wav");
+    EXPECT_EQ(both.exitStatus, 2);
+    EXPECT_NE(both.output.find("--normalize and --start do not go together"), std::string::npos) << both.output;
+}
+
+TEST(CliDecode, SameNamesStayApartAndStandardOutputGetsTheWav)
+{
+    TempDir dir;
+    dir.write("a/same.wav", wavBytes(44100, 2, rampSamples(1000, 2)));
+    dir.write("b/same.wav", wavBytes(22050, 1, rampSamples(1000, 1)));
+    auto several = cli(dir, "decode a/same.wav b/same.wav -o out");
+    ASSERT_EQ(several.exitStatus, 0) << several.output;
+    auto first = readFile(dir / "out/same.wav");
+    auto second = readFile(dir / "out/same (2).wav");
+    EXPECT_NE(first, second) << "the second input did not overwrite the first";
+
+    auto piped = cli(dir, "decode a/same.wav -o - > piped.wav");
+    ASSERT_EQ(piped.exitStatus, 0) << piped.output;
+    EXPECT_EQ(readFile(dir / "piped.wav"), first);
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+    EXPECT_EQ(cli(dir, "decode a/same.wav b/same.wav -o -").exitStatus, 2);
+}

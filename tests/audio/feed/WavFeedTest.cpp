@@ -108,7 +108,7 @@ TEST(WavFeed, PlayerStartsAtItsOffset)
     auto path = f.dir.write("mono.wav", test::wavBytes(22050, 1, samples));
     EXPECT_EQ(audio::sourceOffsetOf(10 * 176400, 22050, 1), 441000u);
     EXPECT_EQ(audio::sourceOffsetOf(90 * 176400, 44100, 2), 15876000u);
-    ASSERT_EQ(audio::playerFeedWav(path, 10 * 176400, f.queue, f.stop), audio::FeedResult::Done);
+    ASSERT_EQ(audio::playerFeedWav(path, 10 * 176400, f.target), audio::FeedResult::Done);
     auto blocks = f.drain();
     ASSERT_EQ(blocks.size(), 11u);
     EXPECT_EQ(blocks[0]->samples[0], samples[220500]);
@@ -163,10 +163,17 @@ TEST(WavFeed, DamagedFilesEndInTheirMessage)
         { "cut.wav", good.substr(0, good.size() - 777), "" },
         { "empty-data.wav", test::wavBytes(44100, 2, {}), "" },
     };
-    for (auto const& c : cases) {
+    // The burn feed and the player feed fail alike, each with its message.
+    for (auto const& [c, player] : [&] {
+             std::vector<std::pair<Case, bool>> both;
+             for (auto const& c : cases)
+                 both.insert(both.end(), { { c, false }, { c, true } });
+             return both;
+         }()) {
+        SCOPED_TRACE(player ? "player feed" : "burn feed");
         Feed feed;
         auto path = std::string(c.name) == "missing" ? feed.dir / "missing.wav" : feed.dir.write(c.name, c.bytes);
-        audio::FeedResult result = audio::burnFeedWav(path, {}, feed.target);
+        audio::FeedResult result = player ? audio::playerFeedWav(path, 0, feed.target) : audio::burnFeedWav(path, {}, feed.target);
         if (*c.message) {
             EXPECT_EQ(result, audio::FeedResult::Failed) << c.name;
             ASSERT_EQ(feed.reports.failures.size(), 1u) << c.name;
