@@ -72,7 +72,9 @@ std::vector<std::string> Args::positionals()
             optionsEnded = true;
             continue;
         }
-        if (!optionsEnded && token.size() > 1 && token[0] == '-' && token != "-") {
+        // A negative number ("-8") is a value, not an option: no option starts with a digit.
+        bool const negativeNumber = token.size() > 1 && token[0] == '-' && token[1] >= '0' && token[1] <= '9';
+        if (!optionsEnded && token.size() > 1 && token[0] == '-' && !negativeNumber) {
             if (m_error.empty())
                 m_error = "unknown option " + token;
             continue;

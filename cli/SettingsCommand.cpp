@@ -3,6 +3,7 @@
 #include "core/app/Application.h"
 #include "core/settings/SettingsStore.h"
 #include "core/text/Json.h"
+#include "core/text/Text.h"
 
 #include <iostream>
 
@@ -18,6 +19,20 @@ int setOne(core::SettingsStore const& store, std::vector<std::string> const& wor
     core::SettingKey const* key = slash == std::string::npos ? nullptr : core::findSettingKey(words[1].substr(0, slash), words[1].substr(slash + 1));
     if (!key)
         return fail("no setting named \"" + words[1] + "\" (see zudevadud-cli settings)");
+    std::string const name = std::string(key->section) + "/" + std::string(key->key);
+    // The program reads these keys but never writes them, so a value set here would be lost.
+    if (key->saved == core::SettingKey::Saved::No)
+        return fail(name + " is read-only: the program reads it from " + store.paths().settingsFile().string()
+            + " but never writes it; edit that file to change it");
+    // The settings file's reader takes the digits at the start of a value ("5x" is 5); a value
+    // typed here must be a whole number, or it is refused rather than stored as something else.
+    if (!key->holdsText()) {
+        std::string_view value = core::text::trim(words[2]);
+        auto number = core::text::parseDecimal(value);
+        bool whole = number && value.size() == std::to_string(*number).size() + (value.front() == '+' ? 1 : 0);
+        if (!whole)
+            return fail(name + " wants a decimal number, not \"" + words[2] + "\"");
+    }
     core::Settings settings = store.load();
     if (auto status = core::setSettingFromText(settings, *key, words[2]); !status)
         return fail(status.error().text);

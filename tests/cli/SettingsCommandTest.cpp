@@ -51,6 +51,10 @@ TEST(CliSettings, SetChangesOneKeyAndJsonShowsIt)
     ASSERT_EQ(cli(config, "settings set misc/splitx 300").exitStatus, 0);
     EXPECT_EQ(readFile(config / "Zudevadud.ini").rfind("; mine\n[Misc]\nSplitX=300\n", 0), 0u);
 
+    // A negative value is a value, not an option.
+    ASSERT_EQ(cli(config, "settings set Window/x -8").exitStatus, 0);
+    EXPECT_NE(readFile(config / "Zudevadud.ini").find("\nx=-8\n"), std::string::npos) << readFile(config / "Zudevadud.ini");
+
     auto json = cli(config, "settings --json");
     ASSERT_EQ(json.exitStatus, 0);
     EXPECT_NE(json.output.find("\"Misc/SplitX\": 300"), std::string::npos) << json.output;
@@ -68,6 +72,10 @@ TEST(CliSettings, BadUseIsAnError)
     Case const cases[] = {
         { "settings set Nope/Key 1", 1, "no setting named \"Nope/Key\"" },
         { "settings set GENERAL/maxRatio lots", 1, "wants a decimal number" },
+        { "settings set GENERAL/BurnSpeed 5x", 1, "GENERAL/BurnSpeed wants a decimal number, not \"5x\"" },
+        { "settings set GENERAL/BurnSpeed ''", 1, "wants a decimal number, not \"\"" },
+        { "settings set MISC/RetryTimes 3", 1, "MISC/RetryTimes is read-only" },
+        { "settings set MISC/HelpFile x.html", 1, "MISC/HelpFile is read-only" },
         { "settings --bogus", 2, "unknown option --bogus" },
         { "frobnicate", 2, "unknown command \"frobnicate\"" },
     };
