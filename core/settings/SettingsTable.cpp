@@ -12,10 +12,12 @@ using S = Settings;
 constexpr auto No = SettingKey::Saved::No;
 constexpr auto Yes = SettingKey::Saved::Yes;
 
-// String values are read into a 1024-byte buffer (259 bytes for paths of the old 260-byte kind
-// and the CD-TEXT album texts); the cut keeps whole UTF-8 characters.
+// String values are read into a 1024-byte buffer (259 bytes for the CD-TEXT album texts); the
+// cut keeps whole UTF-8 characters. A folder path may be as long as the system allows (4096
+// bytes with the terminating zero): a path cut short would name another folder.
 constexpr std::size_t kStringLimit = 1023;
 constexpr std::size_t kShortLimit = 259;
+constexpr std::size_t kPathLimit = 4095;
 
 SettingKey const table[] = {
     { "GENERAL", "recorder", &S::recorder },
@@ -28,7 +30,7 @@ SettingKey const table[] = {
     { "GENERAL", "bNormalize", &S::normalize },
     { "GENERAL", "bSimulate", &S::simulate },
     { "GENERAL", "nCDReader", &S::cdReader },
-    { "GENERAL", "SourcePath", &S::sourcePath, Yes, kShortLimit },
+    { "GENERAL", "SourcePath", &S::sourcePath, Yes, kPathLimit },
     { "GENERAL", "replaceStr1", &S::replaceStr1 },
     { "MISC", "BackgroundColor", &S::backgroundColor },
     { "MISC", "textColor", &S::textColor },

@@ -173,13 +173,14 @@ TEST(SettingsStore, KeysNotWrittenKeepWhatTheUserPutThere)
 TEST(SettingsStore, LongValuesAreCutOnCharacterBoundaries)
 {
     Fixture f;
-    std::string longPath(300, 'p');
+    // A folder path is kept as long as the system allows it (not cut at the old 260 bytes).
+    std::string longPath = "/" + std::string(299, 'p');
     std::string longEmail(2000, 'e');
     // 258 ASCII bytes then a two-byte character: a cut at 259 bytes would split it.
     std::string title = std::string(258, 't') + "\xC3\xA9";
     f.writeSettings("[GENERAL]\nSourcePath=" + longPath + "\n[CDDB]\nEmail=" + longEmail + "\n[MISC]\nAlbumTitle=" + title + "\n");
     core::Settings settings = f.store.load();
-    EXPECT_EQ(settings.sourcePath.size(), 259u);
+    EXPECT_EQ(settings.sourcePath, longPath);
     EXPECT_EQ(settings.email.size(), 1023u);
     EXPECT_EQ(settings.albumTitle, std::string(258, 't'));
 }
