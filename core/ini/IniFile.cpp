@@ -35,7 +35,9 @@ IniFile IniFile::parse(std::string_view text)
         std::size_t end = text.find('\n', start);
         std::string_view rawLine = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
-        if (rawLine.ends_with('\r'))
+        // A line ends at LF; the CRs before it belong to the line end (CR LF, and the CR CR LF
+        // that some editors leave), so a saved file reads back to the same lines.
+        while (rawLine.ends_with('\r'))
             rawLine.remove_suffix(1);
 
         Line line;

@@ -71,6 +71,15 @@ TEST(IniFile, GarbageNeverBreaksParsingOrSerializing)
     EXPECT_EQ(again.get("GENERAL", "recorder"), "0");
 }
 
+TEST(IniFile, ASavedFileReadsBackToTheSameText)
+{
+    // Found by the settings fuzzer: a line ending in CR CR LF lost one CR on each save.
+    for (std::string text : { "[A]\r\r\nk=v\r\r\n", "\xEF\xBB\xBFk=\"a\x01\0b\"\nSplitX=634\r\r\n", "a\rb=c\r\n" }) {
+        std::string once = IniFile::parse(text).serialize();
+        EXPECT_EQ(IniFile::parse(once).serialize(), once);
+    }
+}
+
 TEST(IniFile, SaveReplacesTheFileWhole)
 {
     zd::test::TempDir dir;
