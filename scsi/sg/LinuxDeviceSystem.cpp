@@ -8,10 +8,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <scsi/scsi.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zd::scsi {
 
@@ -96,6 +99,24 @@ bool nodeFromDriver(std::string const& path, BusNode& node)
 
 }
 
+std::string openFailureText(std::string const& path, int error)
+{
+    std::string text = path + " cannot be opened: " + std::strerror(error);
+    if (error != EACCES && error != EPERM)
+        return text;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return text;
+    std::string group = std::to_string(status.st_gid);
+    std::vector<char> buffer(16384);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        group = found->gr_name;
+    return text + " (members of the group " + group + " may open it: 'sudo usermod -aG " + group
+        + " $USER', then log in again)";
+}
+
 int deviceNumber(std::string_view name, std::string_view prefix)
 {
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix || name.size() - prefix.size() > 6)
@@ -166,7 +187,7 @@ Result<std::unique_ptr<DeviceChannel>> LinuxDeviceSystem::open(std::string const
     int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(path.c_str(), flags);
     if (fd < 0)
-        return Error { ErrorKind::Device, path + " cannot be opened: " + std::strerror(errno), -1 };
+        return Error { ErrorKind::Device, openFailureText(path, errno), -1 };
     return std::unique_ptr<DeviceChannel>(std::make_unique<NodeChannel>(fd, path));
 }
 

@@ -28,6 +28,11 @@ private:
 // form.
 int deviceNumber(std::string_view name, std::string_view prefix);
 
+// Why a device node could not be opened, from the system's error: for a lack of permission it
+// also names the node's group (usually cdrom) whose members may open it, so the user knows the
+// remedy.
+std::string openFailureText(std::string const& path, int error);
+
 // "H:C:T:L" as sysfs names a SCSI device; false when the text is not of that form.
 bool parseScsiAddressName(std::string_view name, BusNode& node);
 

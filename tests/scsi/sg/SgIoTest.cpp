@@ -7,6 +7,9 @@
 
 #include <cerrno>
 
+#include <grp.h>
+#include <unistd.h>
+
 using namespace zd;
 
 TEST(SgIo, HeaderCarriesBlockBufferSenseAndTimeout)
@@ -114,4 +117,19 @@ TEST(LinuxDeviceSystem, NodesInNumberOrderAndAddressesFromSysfs)
     auto opened = system.open((dir / "dev" / "sr7").string(), scsi::Access::ReadOnly);
     ASSERT_FALSE(opened.ok());
     EXPECT_NE(opened.error().text.find("sr7 cannot be opened: No such file or directory"), std::string::npos);
+}
+
+// A node the user may not open names the group that may (the remedy), as the system has it.
+TEST(LinuxDeviceSystem, APermissionFailureNamesTheNodesGroup)
+{
+    test::TempDir dir;
+    auto node = dir.write("sr0", "");
+    struct group* cdrom = ::getgrnam("cdrom");
+    gid_t const gid = cdrom ? cdrom->gr_gid : ::getgid();
+    std::string const name = cdrom ? "cdrom" : std::string(::getgrgid(gid)->gr_name);
+    if (::chown(node.c_str(), static_cast<uid_t>(-1), gid) != 0)
+        GTEST_SKIP() << "cannot give the test node a group";
+    EXPECT_EQ(scsi::openFailureText(node.string(), EACCES), node.string() + " cannot be opened: Permission denied (members of the group "
+            + name + " may open it: 'sudo usermod -aG " + name + " $USER', then log in again)");
+    EXPECT_EQ(scsi::openFailureText(node.string(), ENOENT), node.string() + " cannot be opened: No such file or directory");
 }
