@@ -103,7 +103,7 @@ constexpr StringEntry table[] = {
     { StringId::RetrievingCdInformation, "Retrieve CD information..." },
     { StringId::ImportTitleWithDisc, "Import Audio CD Tracks - (%s)" },
     { StringId::ImportTitle, "Import Audio CD Tracks" },
-    { StringId::SocketError, "Windows socket error (code  = %d)." },
+    { StringId::SocketError, "Network error with the CDDB server %s, port %d: %s." },
     { StringId::InitializingSockets, "Initializing WinSock..." },
     { StringId::UserCanceled, "User Canceled." },
     { StringId::ConnectingToCddb, "Connect to CDDB server..." },

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <netdb.h>
@@ -78,12 +79,6 @@ Wait waitForSocket(int fd, short events, CancelWake const& wake, CddbNetLimits c
     }
 }
 
-Error waitError(Wait wait)
-{
-    if (wait == Wait::Cancelled)
-        return cddbCancelled();
-    return cddbSocketError(wait == Wait::TimedOut ? ETIMEDOUT : errno);
-}
 
 struct AddressListDeleter {
     void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
@@ -111,9 +106,16 @@ int connectAddress(addrinfo const& address, CancelWake const& wake, CddbNetLimit
 
 }
 
-Error cddbSocketError(int code)
+Error cddbSocketError(ConnectTarget const& target, std::string const& cause)
 {
-    return { ErrorKind::Network, core::langFormat(core::StringId::SocketError, code), -1 };
+    return { ErrorKind::Network, core::langFormat(core::StringId::SocketError, target.host.c_str(), target.port, cause.c_str()), -1 };
+}
+
+Error CddbConnection::waitError(int wait) const
+{
+    if (static_cast<Wait>(wait) == Wait::Cancelled)
+        return cddbCancelled();
+    return cddbSocketError(m_target, std::strerror(static_cast<Wait>(wait) == Wait::TimedOut ? ETIMEDOUT : errno));
 }
 
 Error cddbCancelled()
@@ -124,6 +126,7 @@ Error cddbCancelled()
 CddbConnection::CddbConnection(CddbConnection&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
     , m_limits(other.m_limits)
+    , m_target(std::move(other.m_target))
 {
 }
 
@@ -134,6 +137,7 @@ CddbConnection& CddbConnection::operator=(CddbConnection&& other) noexcept
             ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
         m_limits = other.m_limits;
+        m_target = std::move(other.m_target);
     }
     return *this;
 }
@@ -155,7 +159,7 @@ Result<CddbConnection> CddbConnection::open(ConnectTarget const& target, core::E
     std::string port = std::to_string(target.port);
     int resolved = ::getaddrinfo(target.host.c_str(), port.c_str(), &hints, &found);
     if (resolved != 0)
-        return cddbSocketError(resolved == EAI_SYSTEM ? errno : resolved);
+        return cddbSocketError(target, resolved == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(resolved));
     std::unique_ptr<addrinfo, AddressListDeleter> addresses(found);
 
     CancelWake wake(cancel);
@@ -165,14 +169,14 @@ Result<CddbConnection> CddbConnection::open(ConnectTarget const& target, core::E
         Wait wait = Wait::Ready;
         int error = connectAddress(*address, wake, limits, fd, wait);
         if (error == 0)
-            return CddbConnection(fd, limits);
+            return CddbConnection(fd, limits, target);
         if (fd >= 0)
             ::close(fd);
         if (wait == Wait::Cancelled)
             return cddbCancelled();
         lastError = error;
     }
-    return cddbSocketError(lastError);
+    return cddbSocketError(target, std::strerror(lastError));
 }
 
 Status CddbConnection::sendAll(std::string_view bytes, core::Event const& cancel)
@@ -181,20 +185,20 @@ Status CddbConnection::sendAll(std::string_view bytes, core::Event const& cancel
     while (!bytes.empty()) {
         Wait wait = waitForSocket(m_fd, POLLOUT, wake, m_limits);
         if (wait != Wait::Ready)
-            return waitError(wait);
+            return waitError(static_cast<int>(wait));
         // MSG_NOSIGNAL: a server that has gone away gives EPIPE here instead of killing the process.
         ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
-            return cddbSocketError(errno);
+            return cddbSocketError(m_target, std::strerror(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
     return {};
 }
 
-Result<std::string> CddbConnection::receiveAll(core::Event const& cancel)
+Result<std::string> CddbConnection::receiveReply(core::Event const& cancel, std::function<bool(std::string_view)> const& isComplete)
 {
     constexpr std::size_t kStep = 16384;
     std::string reply;
@@ -202,7 +206,7 @@ Result<std::string> CddbConnection::receiveAll(core::Event const& cancel)
     for (;;) {
         Wait wait = waitForSocket(m_fd, POLLIN, wake, m_limits);
         if (wait != Wait::Ready)
-            return waitError(wait);
+            return waitError(static_cast<int>(wait));
         // Read at most one byte past the limit: enough to know that the reply is too large.
         std::size_t want = std::min(kStep, m_limits.maxReplyBytes + 1 - reply.size());
         std::size_t used = reply.size();
@@ -212,10 +216,10 @@ Result<std::string> CddbConnection::receiveAll(core::Event const& cancel)
             reply.resize(used);
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
-            return cddbSocketError(errno);
+            return cddbSocketError(m_target, std::strerror(errno));
         }
         reply.resize(used + static_cast<std::size_t>(got));
-        if (got == 0)
+        if (got == 0 || (isComplete && isComplete(reply)))
             break;
         if (reply.size() > m_limits.maxReplyBytes) {
             return Error { ErrorKind::Network,

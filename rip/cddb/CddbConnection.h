@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <functional>
 #include <string_view>
 
 namespace zd::rip {
@@ -21,9 +22,9 @@ struct CddbNetLimits {
 };
 
 // One TCP connection to a CDDB server or proxy. Every step that waits for the socket also waits
-// for the cancel event, so a cancel ends it at once. Failures carry SocketError with the system's
-// error code (errno, or the resolver's EAI_ code); a cancel gives a Cancelled error with
-// UserCanceled.
+// for the cancel event, so a cancel ends it at once. Failures carry SocketError with the server,
+// the port and the system's text for the cause (errno, or the resolver's); a cancel gives a
+// Cancelled error with UserCanceled.
 class CddbConnection {
 public:
     CddbConnection(CddbConnection&& other) noexcept;
@@ -37,17 +38,27 @@ public:
 
     Status sendAll(std::string_view bytes, core::Event const& cancel);
 
-    // Everything the server sends until it closes the connection, cut at the first NUL byte.
-    Result<std::string> receiveAll(core::Event const& cancel);
+    // What the server sends until the reply is complete (`isComplete` says so of the bytes so
+    // far) or the server closes the connection, cut at the first NUL byte. A server that keeps
+    // the connection open after a complete reply is not waited for.
+    Result<std::string> receiveReply(core::Event const& cancel, std::function<bool(std::string_view)> const& isComplete);
 
 private:
-    CddbConnection(int fd, CddbNetLimits const& limits) : m_fd(fd), m_limits(limits) { }
+    CddbConnection(int fd, CddbNetLimits const& limits, ConnectTarget target)
+        : m_fd(fd)
+        , m_limits(limits)
+        , m_target(std::move(target))
+    {
+    }
+    Error waitError(int wait) const;
 
     int m_fd { -1 };
     CddbNetLimits m_limits;
+    ConnectTarget m_target;
 };
 
-Error cddbSocketError(int code);
+// SocketError with the server, the port and the cause in the system's words.
+Error cddbSocketError(ConnectTarget const& target, std::string const& cause);
 Error cddbCancelled();
 
 }

@@ -23,7 +23,16 @@ Result<std::string> exchangeWithCddb(CddbExchange const& exchange, core::Event c
         return sent.error();
 
     sink.status(core::langString(core::StringId::ReceivingQueryResult));
-    return connection->receiveAll(cancel);
+    auto reply = connection->receiveReply(cancel, isCompleteCddbReply);
+    if (!reply)
+        return reply;
+    // A proxy's 407 or a server's 404 is no CDDB reply: say what the server answered.
+    if (auto status = failedHttpStatus(*reply)) {
+        auto target = cddbConnectTarget(exchange.server);
+        return Error { ErrorKind::Network, "The CDDB server " + target.host + ", port " + std::to_string(target.port) + ", answered \""
+            + *status + "\".", -1 };
+    }
+    return reply;
 }
 
 CddbWorker::CddbWorker(CddbEvents& events, core::Event const& cancel, core::Event& finished, CddbNetLimits limits)

@@ -91,6 +91,51 @@ std::optional<CddbReplyText> cddbReplyOf(std::string_view httpReply)
     return cddb;
 }
 
+bool isCompleteCddbReply(std::string_view received)
+{
+    std::size_t headersEnd = received.find("\r\n\r\n");
+    if (headersEnd == std::string_view::npos)
+        return false;
+    std::string_view headers = received.substr(0, headersEnd + 2);
+    std::string_view body = received.substr(headersEnd + 4);
+    for (std::size_t start = 0; start < headers.size();) {
+        std::size_t end = headers.find("\r\n", start);
+        std::string_view line = headers.substr(start, end - start);
+        start = end + 2;
+        if (core::text::startsWithIgnoringCase(line, "Content-Length:")) {
+            auto length = core::text::parseDecimal(core::text::trim(line.substr(15)));
+            return length && *length >= 0 && body.size() >= static_cast<std::size_t>(*length);
+        }
+    }
+    if (failedHttpStatus(received))
+        return false; // an error page of unknown length: read to the end
+    while (!body.empty() && std::isspace(static_cast<unsigned char>(body.front())))
+        body.remove_prefix(1);
+    std::size_t firstLineEnd = body.find('\n');
+    if (firstLineEnd == std::string_view::npos || body.size() < 3 || !std::isdigit(static_cast<unsigned char>(body[1])))
+        return false;
+    // CDDB codes x1x announce lines of data up to a line holding only ".".
+    if (body[1] != '1')
+        return true;
+    std::string_view rest = body.substr(firstLineEnd + 1);
+    return rest.starts_with(".\n") || rest.starts_with(".\r\n") || rest.find("\n.\n") != std::string_view::npos
+        || rest.find("\n.\r\n") != std::string_view::npos;
+}
+
+std::optional<std::string> failedHttpStatus(std::string_view received)
+{
+    std::size_t lineEnd = received.find("\r\n");
+    if (lineEnd == std::string_view::npos)
+        return std::nullopt;
+    std::string_view line = core::text::trim(received.substr(0, lineEnd));
+    if (!core::text::startsWithIgnoringCase(line, "HTTP/"))
+        return std::nullopt;
+    std::size_t space = line.find(' ');
+    if (space == std::string_view::npos || core::text::trim(line.substr(space)).starts_with("200"))
+        return std::nullopt;
+    return latin1ToUtf8(line);
+}
+
 ArtistAndTitle splitArtistAndTitle(std::string_view text)
 {
     std::size_t slash = text.find('/', 1);

@@ -18,6 +18,15 @@ struct CddbReplyText {
 };
 std::optional<CddbReplyText> cddbReplyOf(std::string_view httpReply);
 
+// Whether the bytes received so far hold a whole reply: the HTTP headers and, as the headers'
+// Content-Length gives it, the body; without one, a CDDB status line whose code says the reply
+// is one line, or a multi-line reply (a code of the form x1x) up to its terminating "." line.
+bool isCompleteCddbReply(std::string_view received);
+
+// The HTTP status line of a reply ("HTTP/1.0 404 Not Found") when its status is not 200;
+// nothing for a 200 reply or a reply too short to say.
+std::optional<std::string> failedHttpStatus(std::string_view received);
+
 // A query reply: 200 gives the one exact match of the status line, 211 one match per line up to
 // the "." line; any other code gives none.
 CddbQueryResult parseCddbQueryReply(std::string_view httpReply);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace zd {
 namespace {
 
@@ -55,7 +57,8 @@ TEST(CliCddbQuery, NoMatchErrorsAndBadTablesOfContents)
 
     auto refused = cddbQuery(config, test::closedPort(), "--toc '150 45150'");
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_EQ(refused.output, "zudevadud-cli: Windows socket error (code  = " + std::to_string(ECONNREFUSED) + ").\n");
+    EXPECT_TRUE(refused.output.starts_with("zudevadud-cli: Network error with the CDDB server 127.0.0.1, port ")) << refused.output;
+    EXPECT_TRUE(refused.output.ends_with(std::string(": ") + std::strerror(ECONNREFUSED) + ".\n")) << refused.output;
 
     for (char const* toc : { "'150'", "'150 abc'", "'45150 150'", "''", "'150 -3'" }) {
         auto bad = cddbQuery(config, proxy.port(), std::string("--toc ") + toc);

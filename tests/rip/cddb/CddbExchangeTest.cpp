@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace zd {
 namespace {
 
@@ -128,26 +130,63 @@ TEST(CddbExchange, TheReplyEndsAtTheFirstNulByte)
     EXPECT_TRUE(received->ends_with("A / B\r\n"));
 }
 
-TEST(CddbExchange, SocketFailuresGiveString236WithTheErrorCode)
+TEST(CddbExchange, SocketFailuresGiveString236WithServerPortAndCause)
 {
     StatusLog log;
     core::Event cancel;
 
-    auto refused = exchange(localCddbServer(test::closedPort()), "cmd=x", log, cancel);
+    int const closed = test::closedPort();
+    auto refused = exchange(localCddbServer(closed), "cmd=x", log, cancel);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().text, "Windows socket error (code  = " + std::to_string(ECONNREFUSED) + ").");
+    EXPECT_EQ(refused.error().text, "Network error with the CDDB server 127.0.0.1, port " + std::to_string(closed) + ": " + std::strerror(ECONNREFUSED) + ".");
 
     rip::CddbServer unknown = localCddbServer(80);
     unknown.host = "cddb.zudevadud-test.invalid";
     auto unresolved = exchange(unknown, "cmd=x", log, cancel);
     ASSERT_FALSE(unresolved.ok());
     EXPECT_EQ(unresolved.error().kind, ErrorKind::Network);
-    EXPECT_TRUE(unresolved.error().text.starts_with("Windows socket error (code  = ")) << unresolved.error().text;
+    // The resolver's own words, not a number.
+    EXPECT_TRUE(unresolved.error().text.starts_with("Network error with the CDDB server cddb.zudevadud-test.invalid, port 80: ")) << unresolved.error().text;
+    EXPECT_EQ(unresolved.error().text.find("-2"), std::string::npos) << unresolved.error().text;
 
     CddbTestServer reset({ { "HTTP/1.0 200 OK\r\n\r\n210 rock", 0, ServerReply::Ending::Reset } });
     auto dropped = exchange(localCddbServer(reset.port()), "cmd=x", log, cancel);
     ASSERT_FALSE(dropped.ok());
-    EXPECT_EQ(dropped.error().text, "Windows socket error (code  = " + std::to_string(ECONNRESET) + ").");
+    EXPECT_EQ(dropped.error().text, "Network error with the CDDB server 127.0.0.1, port " + std::to_string(reset.port()) + ": " + std::strerror(ECONNRESET) + ".");
+}
+
+TEST(CddbExchange, ACompleteReplyIsUsedWhileTheServerKeepsTheConnectionOpen)
+{
+    // Servers that keep the connection open after the reply must not cost the 30 s time-out.
+    struct Case {
+        char const* reply;
+        char const* endsWith;
+    };
+    Case const cases[] = {
+        { "HTTP/1.0 200 OK\r\n\r\n200 rock 0c025803 A / B\r\n", "A / B\r\n" },
+        { "HTTP/1.0 200 OK\r\n\r\n211 close matches\r\nrock 1 A / B\r\njazz 2 C / D\r\n.\r\n", "\r\n.\r\n" },
+        { "HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n202 No match", "202 No match" },
+    };
+    for (auto const& c : cases) {
+        CddbTestServer hanging({ { c.reply, 0, ServerReply::Ending::Hang } });
+        StatusLog log;
+        core::Event cancel;
+        auto result = exchange(localCddbServer(hanging.port()), "cmd=x", log, cancel);
+        ASSERT_TRUE(result.ok()) << c.reply << ": " << result.error().text;
+        EXPECT_TRUE(result->ends_with(c.endsWith)) << *result;
+    }
+}
+
+TEST(CddbExchange, AnHttpStatusOtherThan200IsShown)
+{
+    for (char const* status : { "HTTP/1.0 404 Not Found", "HTTP/1.1 407 Proxy Authentication Required" }) {
+        CddbTestServer server({ { std::string(status) + "\r\nContent-Type: text/html\r\n\r\n<html>gone</html>" } });
+        StatusLog log;
+        core::Event cancel;
+        auto result = exchange(localCddbServer(server.port()), "cmd=x", log, cancel);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().text, "The CDDB server 127.0.0.1, port " + std::to_string(server.port()) + ", answered \"" + status + "\".");
+    }
 }
 
 TEST(CddbExchange, AServerThatClosesEarlyGivesWhatItSent)
@@ -207,7 +246,7 @@ TEST(CddbExchange, ASilentServerTimesOut)
     limits.idleTimeout = std::chrono::milliseconds(200);
     auto result = exchange(localCddbServer(hanging.port()), "cmd=x", log, cancel, limits);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text, "Windows socket error (code  = " + std::to_string(ETIMEDOUT) + ").");
+    EXPECT_EQ(result.error().text, "Network error with the CDDB server 127.0.0.1, port " + std::to_string(hanging.port()) + ": " + std::strerror(ETIMEDOUT) + ".");
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace zd {
 namespace {
 
@@ -227,7 +229,8 @@ TEST(CddbWorker, FailuresAndCancelEndTheExchangeAndSetTheFinishedEvent)
         worker.start({ localCddbServer(test::closedPort()), "cmd=x", rip::CddbMode::Query });
         ASSERT_TRUE(finished.waitFor(std::chrono::seconds(10)));
     }
-    EXPECT_EQ(events.log.back(), "failed Windows socket error (code  = " + std::to_string(ECONNREFUSED) + ").");
+    EXPECT_TRUE(events.log.back().starts_with("failed Network error with the CDDB server 127.0.0.1, port ")) << events.log.back();
+    EXPECT_TRUE(events.log.back().ends_with(std::string(": ") + std::strerror(ECONNREFUSED) + ".")) << events.log.back();
 
     // A server that accepts and never answers, with the program's own 30 s time-out: the
     // import's cancel ends the exchange far inside that time.
