@@ -44,6 +44,10 @@ DeviceDetection detectDevices(core::Settings& settings, DeviceEnvironment const&
 
     auto const& recorder = writers[static_cast<std::size_t>(settings.recorder)];
     detection.recorder = chooseRecorderDriver(settings.driver, recorder.product);
+    // The model lists know real recorders only. The emulated recorder is in none of them, yet it
+    // records CD-TEXT: under Auto Detect its capability comes from what it is.
+    if (recorder.kind == DeviceKind::Emulated && settings.driver == core::DriverChoice::AutoDetect)
+        detection.recorder->cdTextCapable = true;
 
     detection.statusDevice = core::langFormat(core::StringId::DeviceStatus, recorder.vendor.c_str(), recorder.product.c_str());
     detection.reportWritten = writeDeviceReport(deviceFile, writers, settings.recorder, settings.driver);
