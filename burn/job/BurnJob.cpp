@@ -40,7 +40,9 @@ int permille(std::uint64_t numerator, std::uint64_t denominator)
 {
     if (denominator == 0)
         denominator = 1;
-    std::uint64_t value = numerator * 1000 / denominator;
+    // The pairs are already scaled (frames x 100 over total frames / 10, bytes over total / 1000,
+    // written x 1000 over total): their quotient is the permille.
+    std::uint64_t value = numerator / denominator;
     return static_cast<int>(std::min<std::uint64_t>(value, 1000));
 }
 

@@ -42,7 +42,8 @@ public:
     virtual void succeeded(std::string const& headline, std::string const& details) { (void)headline, (void)details; }
 };
 
-// A progress fraction as the dialog shows it: permille clamped to 1000 (a zero denominator
+// A progress pair as the dialog shows it: numerator / denominator is the permille (the senders
+// scale their pairs so), clamped to 1000 (a zero denominator
 // counting as 1), written "%d.%d%%".
 int permille(std::uint64_t numerator, std::uint64_t denominator);
 std::string permilleText(int permille);

@@ -139,6 +139,18 @@ struct Recorder final : burn::BurnJobEvents, burn::BurnQuestions {
         std::lock_guard lock(mutex);
         log.push_back(text);
     }
+    void scanProgress(std::uint64_t n, std::uint64_t d) override
+    {
+        std::lock_guard lock(mutex);
+        scanPermilles.push_back(burn::permille(n, d));
+    }
+    void trackProgress(std::uint64_t n, std::uint64_t d) override
+    {
+        std::lock_guard lock(mutex);
+        trackPermilles.push_back(burn::permille(n, d));
+    }
+    std::vector<int> scanPermilles;
+    std::vector<int> trackPermilles;
     bool retryNotReady() override { return ++asked < 3 && retryAnswer; }
     bool retryWrittenDisc() override { return ++asked < 3 && retryAnswer; }
     bool overBurn() override
@@ -415,7 +427,32 @@ TEST(BurnJob, DiscChecks)
 
 TEST(BurnProgress, PermilleText)
 {
-    EXPECT_EQ(burn::permilleText(burn::permille(1, 3)), "33.3%");
-    EXPECT_EQ(burn::permilleText(burn::permille(5, 0)), "100.0%");
+    // The senders' pairs: frames written x 100 over total frames / 10, and the like.
+    EXPECT_EQ(burn::permilleText(burn::permille(1000 * 100, 3000 / 10)), "33.3%");
+    EXPECT_EQ(burn::permilleText(burn::permille(5, 0)), "0.5%") << "a zero denominator counts as 1";
     EXPECT_EQ(burn::permilleText(burn::permille(0, 10)), "0.0%");
+    EXPECT_EQ(burn::permilleText(burn::permille(1000, 1)), "100.0%");
+}
+
+// Each stage's progress rises from near 0 to 100 % as the work goes on, instead of standing at
+// 100 % from its first report.
+TEST(BurnProgress, ScanAndTrackDataRiseSteadily)
+{
+    test::TempDir dir;
+    auto path = dir.write("minute.wav", test::wavBytes(44100, 2, test::rampSamples(44100 * 60, 2)));
+    FakeDriver driver;
+    Recorder events;
+    burn::BurnSettings settings;
+    settings.normalize = true;
+    burn::BurnJob job(driver, { wavTrack(path, 60 * 75) }, settings, events);
+    job.start();
+    ASSERT_EQ(job.wait(), burn::BurnState::Success);
+    for (auto const* stage : { &events.scanPermilles, &events.trackPermilles }) {
+        auto const& values = *stage;
+        ASSERT_GE(values.size(), 3u);
+        EXPECT_LT(values.front(), 500) << "the first report comes early";
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        EXPECT_EQ(values.back(), 1000);
+        EXPECT_GE(std::count_if(values.begin(), values.end(), [](int v) { return v > 0 && v < 1000; }), 2);
+    }
 }
