@@ -40,10 +40,16 @@ std::string oneLine(std::string const& text)
 class FlagAnswers final : public burn::BurnQuestions {
 public:
     // `insertBlank`, when given, puts a fresh blank disc into the recorder (the emulated one
-    // has a stack of them), so a written disc is answered with Retry once.
+    // has a stack of them), so a written disc, an empty tray or an image that is gone is
+    // answered with Retry once: nobody can put a disc into an emulated drive by hand.
     FlagAnswers(bool overBurn, std::function<bool()> insertBlank) : m_overBurn(overBurn), m_insertBlank(std::move(insertBlank)) { }
     bool retryNotReady() override
     {
+        if (m_insertBlank && !m_blankInserted) {
+            m_blankInserted = true;
+            std::cerr << "The emulated recorder had no disc it could write; a blank disc is in its tray now.\n";
+            return m_insertBlank();
+        }
         std::cerr << oneLine(core::langString(core::StringId::DriveNotReadyInsertBlankDisc)) << '\n';
         return false;
     }

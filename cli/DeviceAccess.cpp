@@ -16,7 +16,8 @@ std::string OpenedDevice::missingDiscReason() const
     if (drive->tray() == emulator::TrayState::Open)
         return "the emulated drive's tray is open";
     if (auto error = drive->discError())
-        return "the emulated drive's disc image cannot be played: " + error->text;
+        return "the emulated drive's disc image cannot be played: " + error->text
+            + " (Misc/ImageDisc names it: burn a disc, or name another CUE sheet with 'zudevadud-cli settings set Misc/ImageDisc PATH.cue')";
     return "the emulated drive holds no disc: name a CUE sheet with 'zudevadud-cli settings set Misc/ImageDisc PATH.cue'";
 }
 

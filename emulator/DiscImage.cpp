@@ -111,6 +111,8 @@ Result<DiscImage> DiscImage::open(std::filesystem::path const& cuePath)
 {
     std::error_code ec;
     auto cueSize = std::filesystem::file_size(cuePath, ec);
+    if (ec == std::errc::no_such_file_or_directory)
+        return Error::io("The disc image " + cuePath.string() + " is missing");
     if (ec)
         return Error::io("The disc image " + cuePath.string() + " cannot be read: " + ec.message());
     if (cueSize > kMaxCueBytes)

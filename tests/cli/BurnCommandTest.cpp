@@ -89,3 +89,23 @@ TEST_F(CliBurn, SimulationWritesNoImageAndFailuresLeaveNone)
     EXPECT_EQ(cli(dir, "burn --speed 3 a.wav").exitStatus, 2);
     EXPECT_EQ(cli(dir, "burn").exitStatus, 2);
 }
+
+// Nobody can put a disc into an emulated drive: once the image it plays is deleted, the import
+// says plainly that it is missing, and the next burn takes a blank disc instead of failing.
+TEST_F(CliBurn, TheEmulatedRecorderTakesABlankWhenItsImageIsGone)
+{
+    auto first = cli(dir, "burn a.wav");
+    ASSERT_EQ(first.exitStatus, 0) << first.output;
+    std::string cue = imageOf(first);
+    std::filesystem::remove_all(dir / "images");
+
+    auto toc = cli(dir, "toc");
+    EXPECT_NE(toc.exitStatus, 0);
+    EXPECT_NE(toc.output.find("The disc image " + cue + " is missing"), std::string::npos) << toc.output;
+    EXPECT_NE(toc.output.find("Misc/ImageDisc"), std::string::npos) << toc.output;
+
+    auto again = cli(dir, "burn a.wav");
+    ASSERT_EQ(again.exitStatus, 0) << again.output;
+    EXPECT_NE(again.output.find("a blank disc is in its tray now"), std::string::npos) << again.output;
+    EXPECT_TRUE(std::filesystem::exists(imageOf(again))) << again.output;
+}
