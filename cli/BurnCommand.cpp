@@ -197,6 +197,9 @@ int runBurn(Args& args)
         return fail(core::langString(core::StringId::SelectTracksToBurn));
 
     auto opened = openDevice(settings, device, DefaultDevice::Recorder);
+    // No drive at all is a burn without a writer: the program's own text, then what was looked at.
+    if (!opened.ok() && opened.error().kind == ErrorKind::Device && !device)
+        return fail(core::langString(core::StringId::CommandNeedsCdWriter) + " (" + opened.error().text + ")");
     if (!opened.ok())
         return fail(opened.error().text);
     scsi::DeviceRecord const& recorder = opened->device();

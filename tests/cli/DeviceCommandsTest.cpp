@@ -1,5 +1,6 @@
 #include "support/Run.h"
 #include "support/TempDir.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,12 @@ TEST(CliDevices, EmulatedDriveIsListedAndReportedInDeviceTxt)
     auto none = cli(config, "devices");
     EXPECT_EQ(none.exitStatus, 1);
     EXPECT_NE(none.output.find("No CD-Writer is Found"), std::string::npos) << none.output;
+
+    // A burn without any writer says so in the program's words.
+    config.write("a.wav", wavBytes(44100, 2, rampSamples(4410, 2)));
+    auto burn = cli(config, "burn " + shellQuote((config / "a.wav").string()));
+    EXPECT_EQ(burn.exitStatus, 1);
+    EXPECT_NE(burn.output.find("This command can't be executed because no CD-Writer is found."), std::string::npos) << burn.output;
 }
 
 TEST(CliToc, ImageTableOfContentsAndTrayCommands)
