@@ -8,6 +8,7 @@
 #include "core/text/Text.h"
 #include "emulator/EmulatedDrive.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -179,12 +180,18 @@ int runBurn(Args& args)
         return usageError("burn", args.error());
     if (inputs.empty())
         return usageError("burn", "name the files or playlists to burn");
-    std::optional<int> speedIndex = speed ? speedIndexOf(*speed) : std::optional<int> { 2 };
-    if (!speedIndex)
+    std::optional<int> speedIndex = speed ? speedIndexOf(*speed) : std::nullopt;
+    if (speed && !speedIndex)
         return usageError("burn", "--speed is 1, 2, 4, 8, 12 or max");
+    // An album title or artist is only ever written as CD-TEXT: asking for one asks for it.
+    cdText = cdText || title || artist;
 
     core::Startup startup = core::startUp(core::AppPaths::forRunningProgram());
     core::Settings& settings = startup.settings;
+    if (!speedIndex)
+        speedIndex = std::clamp(settings.burnSpeed, 0, 5);
+    static char const* const kSpeedNames[] = { "1x", "2x", "4x", "8x", "12x", "maximum speed" };
+    std::cerr << "Speed: " << kSpeedNames[*speedIndex] << (speed ? "" : " (the BurnSpeed setting)") << '\n';
 
     LoadedLayout loaded;
     loadLayout(inputs, settings.mp3DecoderWatchDog, loaded);

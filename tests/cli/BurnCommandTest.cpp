@@ -109,3 +109,22 @@ TEST_F(CliBurn, TheEmulatedRecorderTakesABlankWhenItsImageIsGone)
     EXPECT_NE(again.output.find("a blank disc is in its tray now"), std::string::npos) << again.output;
     EXPECT_TRUE(std::filesystem::exists(imageOf(again))) << again.output;
 }
+
+// The command line does what it is told: the speed comes from --speed or the BurnSpeed setting
+// (and is printed), and an album title alone writes CD-TEXT.
+TEST_F(CliBurn, SpeedFromTheSettingAndTitleImpliesCdText)
+{
+    auto plain = cli(dir, "burn a.wav");
+    ASSERT_EQ(plain.exitStatus, 0) << plain.output;
+    EXPECT_NE(plain.output.find("Speed: 4x (the BurnSpeed setting)"), std::string::npos) << plain.output;
+    EXPECT_EQ(readFile(imageOf(plain)).find("TITLE"), std::string::npos) << "no CD-TEXT unless asked for";
+
+    ASSERT_EQ(cli(dir, "settings set GENERAL/BurnSpeed 5").exitStatus, 0);
+    auto titled = cli(dir, "burn --title 'Only A Title' a.wav");
+    ASSERT_EQ(titled.exitStatus, 0) << titled.output;
+    EXPECT_NE(titled.output.find("Speed: maximum speed (the BurnSpeed setting)"), std::string::npos) << titled.output;
+    EXPECT_NE(readFile(imageOf(titled)).find("TITLE \"Only A Title\""), std::string::npos) << readFile(imageOf(titled));
+
+    auto given = cli(dir, "burn --speed 8 a.wav");
+    EXPECT_NE(given.output.find("Speed: 8x\n"), std::string::npos) << given.output;
+}
