@@ -80,9 +80,28 @@ std::string BurnJob::trackCountProblem() const
         disc::kMaxTracks, m_tracks.size());
 }
 
+std::string BurnJob::shortTrackProblem() const
+{
+    constexpr std::uint32_t kPauseBytes = 150 * 2352;
+    if (m_driver.name() != "RAW")
+        return {};
+    for (std::size_t i = 0; i + 1 < m_tracks.size(); ++i) {
+        if (m_tracks[i].size > kPauseBytes)
+            continue;
+        return core::text::format("Track %zu (%s) lasts %u seconds. Raw mode puts the 2-second pause before the next track "
+                                  "inside the track before it, so every track but the last must be longer than 2 seconds. "
+                                  "Session-at-once (the SCSI-3 MMC driver) burns this layout.",
+            i + 1, m_tracks[i].title.c_str(), m_tracks[i].size / 176400);
+    }
+    return {};
+}
+
 DiscCheckResult BurnJob::checkDisc(BurnQuestions& questions)
 {
+    // Both checks come before any command goes to the recorder.
     if (auto problem = trackCountProblem(); !problem.empty())
+        return { DiscCheckResult::Outcome::Failed, problem, 0 };
+    if (auto problem = shortTrackProblem(); !problem.empty())
         return { DiscCheckResult::Outcome::Failed, problem, 0 };
     return zd::burn::checkDisc(m_driver, m_totalBytes, questions);
 }

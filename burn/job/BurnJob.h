@@ -33,6 +33,9 @@ public:
 
     // More than 99 tracks cannot go on one disc: the text that refuses them, or empty.
     std::string trackCountProblem() const;
+    // Raw mode takes the 2-second pause before a track from the end of the track before it, so
+    // every track but the last must be longer than the pause; empty when the layout fits.
+    std::string shortTrackProblem() const;
     // The checks of the OK button. Only `Ready` lets start() follow.
     DiscCheckResult checkDisc(BurnQuestions& questions);
 

@@ -86,7 +86,8 @@ public:
         info.capacityFrames = capacityFrames;
         return info;
     }
-    std::string name() const override { return "FAKE"; }
+    std::string name() const override { return driverName; }
+    std::string driverName { "FAKE" };
 
     std::mutex mutex;
     std::vector<std::string> calls;
@@ -376,6 +377,24 @@ TEST(BurnJob, DiscChecks)
     test::TempDir dir;
     auto path = dir.write("a.wav", test::wavBytes(44100, 2, test::rampSamples(1000, 2)));
     using Outcome = burn::DiscCheckResult::Outcome;
+    {
+        // Raw mode: a track of 2 seconds that is not the last is refused before any command
+        // reaches the recorder; as the last track it is burned.
+        FakeDriver driver;
+        driver.driverName = "RAW";
+        driver.readiness = { burn::RecorderDriver::UnitState::Ready };
+        Recorder events;
+        burn::BurnJob job(driver, { wavTrack(path, 75 * 2), wavTrack(path, 75 * 3) }, plainSettings(), events);
+        auto result = job.checkDisc(events);
+        EXPECT_EQ(result.outcome, Outcome::Failed);
+        EXPECT_EQ(result.text, "Track 1 (a) lasts 2 seconds. Raw mode puts the 2-second pause before the next track inside the track "
+                               "before it, so every track but the last must be longer than 2 seconds. Session-at-once (the SCSI-3 MMC "
+                               "driver) burns this layout.");
+        EXPECT_TRUE(driver.calls.empty());
+        EXPECT_EQ(driver.readiness.size(), 1u) << "no TEST UNIT READY was sent";
+        burn::BurnJob lastShort(driver, { wavTrack(path, 75 * 3), wavTrack(path, 75 * 2) }, plainSettings(), events);
+        EXPECT_EQ(lastShort.checkDisc(events).outcome, Outcome::Ready);
+    }
     {
         FakeDriver driver;
         driver.readiness = { burn::RecorderDriver::UnitState::NotReady, burn::RecorderDriver::UnitState::Ready };
