@@ -25,7 +25,10 @@ void joinTexts(CdTextBlock& block, int type, std::vector<CdTextPack const*> cons
                 current.push_back(static_cast<char>(byte));
                 continue;
             }
-            texts.emplace(track, current);
+            // A disc has tracks 1 to 99 (0 is the disc): damaged packs that count past them carry
+            // no text of this disc.
+            if (track <= 99)
+                texts.emplace(track, current);
             current.clear();
             ++track;
         }

@@ -254,4 +254,22 @@ TEST(CdTextItems, ContainerReplacesAndSortsAndPlanDropsUnknownTracks)
 }
 
 }
+// Found by the pack fuzzer: packs without size information whose zero bytes count the track
+// past 99 gave texts to tracks no disc has. They are left out.
+TEST(CdTextReader, TextsCountedPastTrack99AreDropped)
+{
+    disc::CdTextPack pack;
+    pack.bytes[0] = 0x80; // album and track titles
+    pack.bytes[1] = 98;   // the first text belongs to track 98
+    std::string data = std::string("A\0B\0C\0D\0E\0", 10) + "F";
+    std::copy(data.begin(), data.end(), pack.bytes.begin() + disc::CdTextPack::kDataOffset);
+    pack.setCrc();
+    auto content = disc::readCdTextPacks(std::vector<disc::CdTextPack> { pack });
+    ASSERT_EQ(content.blocks.size(), 1u);
+    auto const& titles = content.blocks[0].texts.at(0x80);
+    EXPECT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles.at(98), "A");
+    EXPECT_EQ(titles.at(99), "B");
+}
+
 }
