@@ -82,7 +82,7 @@ std::string BurnJob::trackCountProblem() const
 
 std::string BurnJob::shortTrackProblem() const
 {
-    constexpr std::uint32_t kPauseBytes = 150 * 2352;
+    constexpr std::uint32_t kPauseBytes = disc::kPregapFrames * disc::kSectorBytes;
     if (m_driver.name() != "RAW")
         return {};
     for (std::size_t i = 0; i + 1 < m_tracks.size(); ++i) {
@@ -91,7 +91,7 @@ std::string BurnJob::shortTrackProblem() const
         return core::text::format("Track %zu (%s) lasts %u seconds. Raw mode puts the 2-second pause before the next track "
                                   "inside the track before it, so every track but the last must be longer than 2 seconds. "
                                   "Session-at-once (the SCSI-3 MMC driver) burns this layout.",
-            i + 1, m_tracks[i].title.c_str(), m_tracks[i].size / 176400);
+            i + 1, m_tracks[i].title.c_str(), m_tracks[i].size / audio::kCdSecondBytes);
     }
     return {};
 }

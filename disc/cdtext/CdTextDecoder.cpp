@@ -1,5 +1,6 @@
 #include "disc/cdtext/CdTextDecoder.h"
 
+#include "disc/CdLimits.h"
 #include "disc/cdtext/CdTextItem.h"
 #include "disc/cdtext/CdTextRw.h"
 
@@ -27,7 +28,7 @@ void joinTexts(CdTextBlock& block, int type, std::vector<CdTextPack const*> cons
             }
             // A disc has tracks 1 to 99 (0 is the disc): damaged packs that count past them carry
             // no text of this disc.
-            if (track <= 99)
+            if (track <= kMaxTracks)
                 texts.emplace(track, current);
             current.clear();
             ++track;
