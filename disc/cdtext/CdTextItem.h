@@ -27,8 +27,10 @@ inline constexpr int kSizeInfo = 0x8F;
 inline constexpr int kFirstPackType = 0x80;
 inline constexpr int kLastPackType = 0x8F;
 inline constexpr int kBlockCount = 8;
-// The longest text the layout hands over; the terminating zero comes on top.
-inline constexpr int kMaxTextCharacters = 259;
+// The longest text written; the terminating zero comes on top. The layout's texts go up to 259
+// characters, but readers built on libcdio refuse a field longer than 253 bytes and then drop
+// the whole CD-TEXT of the disc, so longer texts are cut here.
+inline constexpr int kMaxTextCharacters = 253;
 // The language code of English in the CD-TEXT size information.
 inline constexpr int kLanguageEnglish = 0x09;
 
@@ -53,7 +55,7 @@ struct CdTextItem {
     int blockNumber { 0 };
     std::vector<std::uint8_t> data;
 
-    // A text item from ISO 8859-1 bytes: cut at the first zero byte and at 259 characters, then
+    // A text item from ISO 8859-1 bytes: cut at the first zero byte and at 253 characters, then
     // terminated by a zero byte. An empty text is an item of length 1.
     static CdTextItem latin1Text(int packType, int blockNumber, std::string_view latin1);
     // A text item from UTF-8 (the layout's texts): characters beyond ISO 8859-1 become '?', and

@@ -213,7 +213,7 @@ TEST(CdTextItems, TextsAreCutAndConverted)
     EXPECT_EQ(disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, withZero).data, (std::vector<std::uint8_t> { 'F', 'r', 'o', 'n', 't', 0 }));
     EXPECT_EQ(disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, "").data, (std::vector<std::uint8_t> { 0 }));
     auto longItem = disc::CdTextItem::latin1Text(disc::cdtext::kTitle, 0, std::string(400, 'x'));
-    EXPECT_EQ(longItem.data.size(), 260u);
+    EXPECT_EQ(longItem.data.size(), 254u) << "253 characters, the most libcdio-based readers take, and the zero";
     EXPECT_EQ(longItem.data.back(), 0);
     // "Café – 東" : é is in ISO 8859-1, the dash and the CJK character are not.
     auto converted = disc::CdTextItem::utf8Text(disc::cdtext::kTitle, 0, "Caf\xC3\xA9 \xE2\x80\x93 \xE6\x9D\xB1");

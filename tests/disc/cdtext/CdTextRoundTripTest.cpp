@@ -24,6 +24,8 @@ enum class TextKind { Empty, Short, TwelveBytes, LibcdioLongest, Longest, Latin1
 
 // libcdio 2.1 refuses a field longer than this ("Field too long") and then drops all CD-TEXT.
 constexpr std::size_t kLibcdioLongestField = 253;
+// The longest title or artist a layout row holds.
+constexpr std::size_t kLayoutTextLimit = 259;
 
 char const* nameOf(TextKind kind)
 {
@@ -37,7 +39,7 @@ char const* nameOf(TextKind kind)
     case TextKind::LibcdioLongest:
         return "253 characters";
     case TextKind::Longest:
-        return "259 characters";
+        return "259 characters, written as 253";
     case TextKind::Latin1:
         return "Latin-1";
     }
@@ -60,11 +62,17 @@ std::string textFor(TextKind kind, int type, int track)
     case TextKind::LibcdioLongest:
         return (tag + std::string(kLibcdioLongestField, 'y')).substr(0, kLibcdioLongestField);
     case TextKind::Longest:
-        return (tag + std::string(disc::cdtext::kMaxTextCharacters, 'x')).substr(0, disc::cdtext::kMaxTextCharacters);
+        return (tag + std::string(kLayoutTextLimit, 'x')).substr(0, kLayoutTextLimit);
     case TextKind::Latin1:
         return tag + " Caf\xE9 M\xFCller \xDF";
     }
     return {};
+}
+
+// What the disc holds of that text: at most the longest text written.
+std::string writtenText(TextKind kind, int type, int track)
+{
+    return textFor(kind, type, track).substr(0, disc::cdtext::kMaxTextCharacters);
 }
 
 struct Layout {
@@ -94,7 +102,7 @@ int expectedPacks(int tracks, TextKind kind)
     for (int type : { disc::cdtext::kTitle, disc::cdtext::kPerformer }) {
         int bytes = 0;
         for (int t = 0; t <= tracks; ++t)
-            bytes += static_cast<int>(textFor(kind, type, t).size()) + 1;
+            bytes += static_cast<int>(writtenText(kind, type, t).size()) + 1;
         packs += (bytes + 11) / 12;
     }
     return packs;
@@ -130,7 +138,7 @@ void checkTexts(disc::CdTextContent const& content, Layout const& layout)
     for (int type : { disc::cdtext::kTitle, disc::cdtext::kPerformer }) {
         EXPECT_EQ(block.texts.at(type).size(), static_cast<std::size_t>(layout.tracks + 1));
         for (int t = 0; t <= layout.tracks; ++t)
-            EXPECT_EQ(block.text(type, t), textFor(layout.kind, type, t)) << "type " << type << " track " << t;
+            EXPECT_EQ(block.text(type, t), writtenText(layout.kind, type, t)) << "type " << type << " track " << t;
     }
 }
 
@@ -152,7 +160,7 @@ void checkWithLibcdio(std::vector<disc::CdTextPack> const& packs, Layout const& 
         };
         for (Field f : { Field { CDTEXT_FIELD_TITLE, disc::cdtext::kTitle }, Field { CDTEXT_FIELD_PERFORMER, disc::cdtext::kPerformer } }) {
             char const* read = cdtext_get_const(parsed, f.field, static_cast<track_t>(t));
-            EXPECT_EQ(read ? std::string(read) : std::string(), disc::utf8FromLatin1(textFor(layout.kind, f.type, t)))
+            EXPECT_EQ(read ? std::string(read) : std::string(), disc::utf8FromLatin1(writtenText(layout.kind, f.type, t)))
                 << "libcdio, type " << f.type << " track " << t;
         }
     }
@@ -190,8 +198,8 @@ TEST_P(CdTextRoundTrip, PacksSurviveTheLeadInAndAnotherParser)
     checkPacks(packs, encoder, layout);
     checkTexts(disc::readCdTextPacks(packs), layout);
 #if ZD_HAVE_LIBCDIO
-    if (kind != TextKind::Longest)
-        checkWithLibcdio(packs, layout);
+    // Every layout, the longest texts included: libcdio must take the CD-TEXT whole.
+    checkWithLibcdio(packs, layout);
 #endif
 }
 
