@@ -23,17 +23,22 @@ disc::DiscToc threeTrackDisc()
     return { { { 1, 0, kAudioTrack }, { 2, 15000, kAudioTrack }, { 3, 30000, kAudioTrack } }, 45000 };
 }
 
-TEST(CacheDiscId, SumsTheMsfAddressesOfAudioTracks)
+TEST(CacheDiscId, SumsTheMsfAddressesOfTheTracks)
 {
     std::uint32_t id = rip::computeCacheDiscId(threeTrackDisc());
     EXPECT_EQ(id, 0x000200u + 0x031600u + 0x062A00u);
     EXPECT_EQ(id, 0x094200u);
     EXPECT_EQ(rip::cacheSectionName(id), "94200");
 
+    // The rule leaves out a descriptor with bit 0x40 of its ADR/CONTROL byte as the drive reports
+    // it: a data track reported as 0x14 (ADR 1, CONTROL 4) counts, as in other programs' cache
+    // files; one with 0x40 set does not. The lead-out never counts.
     disc::DiscToc withData = threeTrackDisc();
-    withData.tracks.push_back({ 4, 40000, kDataTrack });
+    withData.tracks.push_back({ 4, 40000, kDataTrack }); // 08:55:25
     withData.leadOutLba = 60000;
-    EXPECT_EQ(rip::computeCacheDiscId(withData), 0x094200u); // the data track and the lead-out count for nothing
+    EXPECT_EQ(rip::computeCacheDiscId(withData), 0x094200u + 0x083719u);
+    withData.tracks.back().adrControl = 0x41;
+    EXPECT_EQ(rip::computeCacheDiscId(withData), 0x094200u);
 
     EXPECT_EQ(rip::computeCacheDiscId({ {}, 100 }), 0u);
     EXPECT_EQ(rip::cacheSectionName(0), "0");

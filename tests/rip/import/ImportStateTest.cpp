@@ -162,8 +162,9 @@ TEST(ImportState, DataTracksAreListedButNotExtracted)
     ASSERT_EQ(state->tracks().size(), 3u);
     EXPECT_EQ(state->tracks()[0].content, disc::TrackContent::Data);
     EXPECT_EQ(state->tracks()[1].content, disc::TrackContent::Audio);
-    // The cache id leaves the data track out: 00:02:30 (0x021E) and 00:02:50 (0x0232).
-    EXPECT_EQ(state->cacheDiscId(), 0x0232u + 0x021Eu + 0u);
+    // The emulated drive reports the data track as ADR 1 / CONTROL 4 (0x14): the cache id's rule
+    // (bit 0x40) counts it, 00:02:00 (0x0200), with 00:02:30 (0x021E) and 00:02:50 (0x0232).
+    EXPECT_EQ(state->cacheDiscId(), 0x0200u + 0x021Eu + 0x0232u);
 
     state->setTicked(0, true);
     auto onlyData = state->prepareExtraction();
