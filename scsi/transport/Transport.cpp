@@ -72,7 +72,11 @@ Transport::ReadOutcome Transport::deliverRead(ScsiRequest const& request)
     for (int attempt = 0; attempt < m_options.attempts(); ++attempt) {
         auto submission = submitOn(*m_channel, request);
         outcome.result = judge(submission);
-        if (submission.delivered) {
+        constexpr std::uint8_t kNoSense = 0x0;
+        constexpr std::uint8_t kRecoveredError = 0x1;
+        bool const deviceFailedIt = outcome.result.status == ScsiStatus::CheckCondition && outcome.result.sense.key != kNoSense
+            && outcome.result.sense.key != kRecoveredError;
+        if (submission.delivered && !deviceFailedIt) {
             outcome.done = true;
             break;
         }

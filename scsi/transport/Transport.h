@@ -17,8 +17,10 @@ namespace zd::scsi {
 
 // When a back end counts an audio or TOC read as done.
 enum class ReadRule {
-    // The read is sent again, up to RetryTimes attempts, while the system fails to carry it; a
-    // read that reached the device counts as done whatever status it returned.
+    // The read is sent again, up to RetryTimes attempts, while the system fails to carry it or
+    // the device ends it with CHECK CONDITION and a sense key that is an error (a medium or
+    // hardware error: anything but NO SENSE and RECOVERED ERROR). Any other delivered read
+    // counts as done. Counting a failed read as read would turn a scratch into silence.
     WhileUndelivered,
     // One attempt; only good status counts.
     GoodStatusOnly,

@@ -223,6 +223,16 @@ TEST(TrackExtraction, FailuresEndWithTheirMessageAndLeaveNoFileLooksComplete)
     EXPECT_EQ(test::le32(test::readFile(midway.folder() / "Track 01.wav"), 40), 30u * 2352u);
     expectZeroSizeHeader(midway.folder() / "Track 02.wav", 10 * 2352);
 
+    // A scratch: the drive ends the read with a medium error on every attempt. That is no audio:
+    // the extraction stops with the sense, instead of writing the buffer as if it held music.
+    Rig scratched({ { 30 } }, {});
+    scratched.system->drive().planFault(emulator::Fault::checkCondition(scsi::mmc::kReadCd, 3, scsi::SenseData::make(3, 0x11, 0), 5));
+    result = scratched.extract();
+    EXPECT_EQ(result.outcome, rip::ExtractionOutcome::Failed);
+    EXPECT_EQ(result.message, "Error while ripping CD audio");
+    EXPECT_NE(result.detail.find("sense 03/11/00"), std::string::npos) << result.detail;
+    expectZeroSizeHeader(scratched.folder() / "Track 01.wav", 10 * 2352);
+
     Rig warmUp({ { 30 } }, {});
     warmUp.system->drive().planFault(emulator::Fault::failedTransfer(scsi::mmc::kReadCd, 1, 5));
     result = warmUp.extract();

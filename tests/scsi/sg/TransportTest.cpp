@@ -90,7 +90,7 @@ TEST(PassThroughTransport, ReadOnlyNodesAreListedAndUsedVanishedOnesSkipped)
     EXPECT_EQ(machine.writerDrive().tray(), emulator::TrayState::Open);
 }
 
-TEST(PassThroughTransport, RejectedReadsAreTriedRetryTimesAcceptedCheckConditionCountsAsRead)
+TEST(PassThroughTransport, RejectedAndFailedReadsAreTriedRetryTimes)
 {
     TwoDrives machine;
     auto transport = passThrough(machine.system, 3);
@@ -111,12 +111,28 @@ TEST(PassThroughTransport, RejectedReadsAreTriedRetryTimesAcceptedCheckCondition
     EXPECT_EQ(machine.writerDrive().commandCount(scsi::mmc::kReadCd), 6);
     EXPECT_EQ(buffer, expectedSectors(100, 10));
 
+    // A medium error (03/11/00, an unrecovered read error) is a failed read, not audio: tried
+    // again, and once it persists through every attempt, an error that carries the sense.
     machine.writerDrive().planFault(emulator::Fault::checkCondition(scsi::mmc::kReadCd, 4, scsi::SenseData::make(3, 0x11, 0)));
-    auto sensed = transport->readAudio(request);
-    ASSERT_TRUE(sensed.ok());
-    EXPECT_EQ(machine.writerDrive().commandCount(scsi::mmc::kReadCd), 7);
-    EXPECT_EQ(sensed->status, scsi::ScsiStatus::CheckCondition);
-    EXPECT_EQ(sensed->sense.asc, 0x11);
+    auto retried = transport->readAudio(request);
+    ASSERT_TRUE(retried.ok());
+    EXPECT_EQ(retried->status, scsi::ScsiStatus::Good);
+    EXPECT_EQ(machine.writerDrive().commandCount(scsi::mmc::kReadCd), 8);
+
+    machine.writerDrive().clearFaults();
+    machine.writerDrive().planFault(emulator::Fault::checkCondition(scsi::mmc::kReadCd, 1, scsi::SenseData::make(3, 0x11, 0), 3));
+    auto scratched = transport->readAudio(request);
+    ASSERT_FALSE(scratched.ok());
+    EXPECT_NE(scratched.error().text.find("sense 03/11/00"), std::string::npos) << scratched.error().text;
+    EXPECT_EQ(machine.writerDrive().commandCount(scsi::mmc::kReadCd), 8 + 3);
+
+    // A recovered error delivered its data: it counts as read.
+    machine.writerDrive().clearFaults();
+    machine.writerDrive().planFault(emulator::Fault::checkCondition(scsi::mmc::kReadCd, 1, scsi::SenseData::make(1, 0x17, 0)));
+    auto recovered = transport->readAudio(request);
+    ASSERT_TRUE(recovered.ok());
+    EXPECT_EQ(recovered->status, scsi::ScsiStatus::CheckCondition);
+    EXPECT_EQ(machine.writerDrive().commandCount(scsi::mmc::kReadCd), 8 + 3 + 1);
 }
 
 TEST(PassThroughTransport, InquiryIsRetriedWhileUndeliveredAndShortInquiryIsSkipped)
