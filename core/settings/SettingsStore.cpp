@@ -56,6 +56,9 @@ Settings SettingsStore::load() const
         }
     }
     applyLoadClamps(settings);
+    // An empty TempDir would put the extracted files into the root folder: the default instead.
+    if (text::trim(settings.tempDir).empty())
+        settings.tempDir = Settings::defaults(m_paths).tempDir;
     return settings;
 }
 

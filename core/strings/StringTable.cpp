@@ -116,7 +116,7 @@ constexpr StringEntry table[] = {
     { StringId::MemoryAllocFailed, "Error while alloc memory." },
     { StringId::CannotCreateRipFile, "Can't create file." },
     { StringId::RipFailed, "Error while ripping CD audio" },
-    { StringId::NotEnoughTempSpace, "Disc space is not enough for writing the temp wave files in driver %c:" },
+    { StringId::NotEnoughTempSpace, "Disc space is not enough for writing the temp wave files in %s: %s are needed, %s are free." },
     { StringId::ImportButton, "Import" },
     { StringId::NewLayoutTip, "Create a new CD layout" },
     { StringId::OpenLayoutTip, "Open an existing CD layout" },

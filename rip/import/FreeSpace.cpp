@@ -1,6 +1,7 @@
 #include "rip/import/FreeSpace.h"
 
 #include "core/strings/Language.h"
+#include "core/text/Text.h"
 
 #include <sys/statvfs.h>
 
@@ -22,8 +23,12 @@ Status checkFreeSpace(std::uint64_t needed, std::optional<std::uint64_t> availab
 {
     if (!available || *available >= kAlwaysEnoughSpace || needed < *available)
         return {};
-    char drive = tempDir.empty() ? '/' : tempDir.front();
-    return Error::io(core::langFormat(core::StringId::NotEnoughTempSpace, drive));
+    auto megabytes = [](std::uint64_t bytes) {
+        return bytes < 1000000 ? core::text::format("%llu bytes", static_cast<unsigned long long>(bytes))
+                               : core::text::format("%.1f MB", static_cast<double>(bytes) / 1e6);
+    };
+    return Error::io(core::langFormat(core::StringId::NotEnoughTempSpace, std::string(tempDir).c_str(), megabytes(needed).c_str(),
+        megabytes(*available).c_str()));
 }
 
 }

@@ -146,6 +146,10 @@ Result<ExtractionPlan> ImportState::prepareExtraction()
         if (track.content == disc::TrackContent::Data)
             afterData = track.endLba;
     }
+    bool const anyAudio = std::any_of(m_tracks.begin(), m_tracks.end(), [](ImportTrack const& t) { return t.content == disc::TrackContent::Audio; });
+    // A disc of data tracks only: nothing to select, and the user should hear why.
+    if (!anyAudio)
+        return Error::invalid(core::langString(core::StringId::NoAudioCdFound) + " The disc holds data tracks only.");
     if (plan.jobs.empty() && plan.dataRows.empty())
         return Error::invalid(core::langString(core::StringId::SelectAtLeastOneTrack));
     if (plan.jobs.empty())

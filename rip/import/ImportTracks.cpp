@@ -3,6 +3,8 @@
 #include "core/strings/Language.h"
 #include "core/text/Text.h"
 
+#include <algorithm>
+
 namespace zd::rip {
 
 std::vector<ImportTrack> importTracksFrom(disc::DiscToc const& toc)
@@ -30,7 +32,9 @@ std::string trackLengthText(std::int32_t sectors)
 
 std::string selectionTotalsText(std::vector<ImportTrack> const& tracks)
 {
-    if (tracks.empty())
+    // A disc of data tracks only is no audio CD, whatever is ticked.
+    bool const anyAudio = std::any_of(tracks.begin(), tracks.end(), [](ImportTrack const& track) { return track.content == disc::TrackContent::Audio; });
+    if (!anyAudio)
         return core::langString(core::StringId::NoAudioCdFound);
     int ticked = 0;
     std::int64_t sectors = 0;

@@ -60,8 +60,11 @@ Status createTrackFile(audio::WavWriter& writer, std::filesystem::path const& pa
 std::optional<ExtractionResult> extractTrack(Run& run, ImportJob const& job, std::string const& folder, TrackFileNames& names,
     ExtractedFile& file)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    // The folder's own failure (a read-only file system, no permission) says more than the file's.
+    std::error_code madeFolder;
+    std::filesystem::create_directories(folder, madeFolder);
+    if (madeFolder)
+        return failure(core::langString(core::StringId::CannotCreateRipFile), "Can't create the folder " + folder + ": " + madeFolder.message());
     std::filesystem::path path = folder + names.nameFor(job.title, job.row) + ".wav";
     audio::WavWriter writer;
     if (auto created = createTrackFile(writer, path); !created)

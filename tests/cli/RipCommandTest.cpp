@@ -161,7 +161,7 @@ TEST(CliRip, BadRequestsAndDrivesWithoutADiscAreClearErrors)
     dir.write("plain-file", "x");
     auto blocked = cli.onDrive("rip", "--tracks 1 --out " + test::shellQuote((dir / "plain-file").string()));
     EXPECT_EQ(blocked.exitStatus, 1);
-    EXPECT_NE(blocked.output.find("zudevadud-cli: Can't create file.\nCan't create " + (dir / "plain-file").string() + "/DISC#"), std::string::npos)
+    EXPECT_NE(blocked.output.find("zudevadud-cli: Can't create file.\nCan't create the folder " + (dir / "plain-file").string() + "/DISC#"), std::string::npos)
         << blocked.output;
 
     Cli empty;

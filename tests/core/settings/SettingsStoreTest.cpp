@@ -185,6 +185,14 @@ TEST(SettingsStore, LongValuesAreCutOnCharacterBoundaries)
     EXPECT_EQ(settings.albumTitle, std::string(258, 't'));
 }
 
+TEST(SettingsStore, AnEmptyTempDirIsTheDefaultFolder)
+{
+    // An empty TempDir would put extracted files into the root folder.
+    Fixture f;
+    f.writeSettings("[Reader]\nTempDir=  \n");
+    EXPECT_EQ(f.store.load().tempDir, (f.paths.tempDir / "").string());
+}
+
 TEST(SettingsStore, UnusableFilesStillGiveEveryKeyAValueAndSaveCleanly)
 {
     std::string binary;

@@ -153,6 +153,19 @@ TEST(ImportState, NinetyNineTracks)
     EXPECT_EQ(plan->jobs.back().endSector, 99 * 80);
 }
 
+TEST(ImportState, ADiscOfDataTracksOnlySaysItHoldsNoAudio)
+{
+    TempDir dir;
+    auto system = std::make_shared<RecordingSystem>(test::writeDisc(dir, "data", { { 30, true } }));
+    auto state = test::openImport(system, dir / "Cdplayer.ini");
+    state->refresh();
+    ASSERT_EQ(state->tracks().size(), 1u);
+    EXPECT_EQ(rip::selectionTotalsText(state->tracks()), "No Audio CD Found.");
+    auto plan = state->prepareExtraction();
+    ASSERT_FALSE(plan.ok());
+    EXPECT_EQ(plan.error().text, "No Audio CD Found. The disc holds data tracks only.");
+}
+
 TEST(ImportState, DataTracksAreListedButNotExtracted)
 {
     TempDir dir;

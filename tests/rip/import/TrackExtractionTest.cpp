@@ -244,12 +244,15 @@ TEST(TrackExtraction, FailuresEndWithTheirMessageAndLeaveNoFileLooksComplete)
     blocked.dir.write("plain-file", "not a folder");
     result = blocked.extract(FixedFreeSpace {}, (blocked.dir / "plain-file" / "rips").string());
     EXPECT_EQ(result.message, "Can't create file.");
-    EXPECT_NE(result.detail.find("plain-file/rips/DISC#3A2F10/Track 01.wav"), std::string::npos) << result.detail;
+    // The folder's own failure, in the system's words.
+    EXPECT_NE(result.detail.find("Can't create the folder " + (blocked.dir / "plain-file/rips/DISC#3A2F10/").string() + ": Not a directory"),
+        std::string::npos) << result.detail;
     EXPECT_TRUE(test::audioReads(*blocked.system).empty());
 
     Rig full({ { 30 }, { 30 } }, {});
     result = full.extract(FixedFreeSpace { 60 * 2352 });
-    EXPECT_EQ(result.message, "Disc space is not enough for writing the temp wave files in driver /:");
+    EXPECT_TRUE(result.message.starts_with("Disc space is not enough for writing the temp wave files in ")) << result.message;
+    EXPECT_TRUE(result.message.ends_with(": 141120 bytes are needed, 141120 bytes are free.")) << result.message;
     EXPECT_TRUE(test::audioReads(*full.system).empty());
     EXPECT_FALSE(std::filesystem::exists(full.tempDir()));
     EXPECT_EQ(full.extract(FixedFreeSpace { 60 * 2352 + 1 }).outcome, rip::ExtractionOutcome::Done);
@@ -267,10 +270,10 @@ TEST(TrackExtraction, FreeSpaceRule)
     for (auto const& c : std::vector<Case> {
              { 1000, std::nullopt, "/rips/", "" },
              { 1000, 1001, "/rips/", "" },
-             { 1000, 1000, "/rips/", "Disc space is not enough for writing the temp wave files in driver /:" },
+             { 1000, 1000, "/rips/", "Disc space is not enough for writing the temp wave files in /rips/: 1000 bytes are needed, 1000 bytes are free." },
              { 5 * gib, 4 * gib, "/rips/", "" },
-             { 5 * gib, 4 * gib - 1, "rips/", "Disc space is not enough for writing the temp wave files in driver r:" },
-             { 1, 0, "", "Disc space is not enough for writing the temp wave files in driver /:" },
+             { 5 * gib, 4 * gib - 1, "rips/", "Disc space is not enough for writing the temp wave files in rips/: 5368.7 MB are needed, 4295.0 MB are free." },
+             { 1, 0, "/r", "Disc space is not enough for writing the temp wave files in /r: 1 bytes are needed, 0 bytes are free." },
          }) {
         auto status = rip::checkFreeSpace(c.needed, c.available, c.tempDir);
         EXPECT_EQ(status.ok() ? std::string() : status.error().text, c.failure) << c.needed;
