@@ -151,7 +151,8 @@ constexpr Command table[] = {
         "  --device N  the device of 'zudevadud-cli devices' (default: the recorder)\n",
         runLoad },
     { "rip", "extract the audio tracks of the disc in a drive into WAV files",
-        "usage: zudevadud-cli rip [--device N] [--tracks 1,3-5] [--cddb [--match N]] [--out DIR]\n"
+        "usage: zudevadud-cli rip [--device N] [--tracks 1,3-5] [--cddb [--match N] [--cddb-optional]]\n"
+        "                         [--out DIR]\n"
         "\n"
         "Reads the table of contents, lists the tracks with their titles (from the disc\n"
         "information cache Cdplayer.ini when Reader/CDPlayerINI is set), and extracts the\n"
@@ -163,7 +164,10 @@ constexpr Command table[] = {
         "  --tracks    the tracks to extract (default: every audio track)\n"
         "  --cddb      name the disc and its tracks from the CDDB server (section CDDB), and\n"
         "              keep the names in the cache\n"
-        "  --match N   the match to read when the server finds several (default 1)\n"
+        "  --match N   the match to read when the server finds several (default 1); how many\n"
+        "              there were and which one was read is printed\n"
+        "  --cddb-optional  when the lookup fails, say so and rip under the default names\n"
+        "              (without it a failed lookup stops the rip)\n"
         "  --out DIR   the folder for the DISC# folders (default: Reader/TempDir)\n",
         runRip },
     { "cddb", "look the disc in a drive up on the CDDB server",

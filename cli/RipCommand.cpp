@@ -8,6 +8,7 @@
 #include "rip/cddb/CddbLookup.h"
 #include "rip/import/TrackExtraction.h"
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <set>
@@ -76,6 +77,12 @@ Status nameFromCddb(rip::ImportState& state, core::Settings const& settings, int
     if (!lookup->read || !lookup->read->found) {
         std::cerr << core::langString(core::StringId::NoMatchFound) << '\n';
         return {};
+    }
+    // Several matches: the user should know which disc the names came from.
+    if (auto const& matches = lookup->query.matches; matches.size() > 1) {
+        auto used = static_cast<std::size_t>(std::clamp(matchNumber, 1, static_cast<int>(matches.size())) - 1);
+        std::cerr << core::text::format("The CDDB server found %zu matches; match %zu was read: %s\n", matches.size(), used + 1,
+            matches[used].line.c_str());
     }
     if (auto stored = state.applyCddbRead(*lookup->read); !stored)
         std::cerr << "zudevadud-cli: the disc information cache was not written: " << stored.error().text << '\n';
@@ -158,6 +165,7 @@ int runRip(Args& args)
     auto device = args.intOption("--device");
     auto trackList = args.option("--tracks");
     bool useCddb = args.flag("--cddb");
+    bool cddbOptional = args.flag("--cddb-optional");
     auto matchNumber = args.intOption("--match");
     auto outDir = args.option("--out");
     auto rest = args.positionals();
@@ -165,8 +173,8 @@ int runRip(Args& args)
         return usageError("rip", args.error());
     if (!rest.empty())
         return usageError("rip", "unexpected \"" + rest[0] + "\"");
-    if (matchNumber && !useCddb)
-        return usageError("rip", "--match goes with --cddb");
+    if ((matchNumber || cddbOptional) && !useCddb)
+        return usageError("rip", matchNumber ? "--match goes with --cddb" : "--cddb-optional goes with --cddb");
     if (outDir && outDir->empty())
         return usageError("rip", "--out needs a folder");
 
@@ -189,8 +197,13 @@ int runRip(Args& args)
         }
     }
     if (useCddb) {
-        if (auto named = nameFromCddb(state, startup.settings, matchNumber.value_or(1)); !named)
-            return named.error().kind == ErrorKind::Invalid ? usageError("rip", named.error().text) : fail(named.error().text);
+        if (auto named = nameFromCddb(state, startup.settings, matchNumber.value_or(1)); !named) {
+            if (named.error().kind == ErrorKind::Invalid)
+                return usageError("rip", named.error().text);
+            if (!cddbOptional)
+                return fail(named.error().text + " (--cddb-optional rips under the default names instead)");
+            std::cerr << "zudevadud-cli: " << named.error().text << " The tracks keep their default names.\n";
+        }
     }
     for (int row : rows)
         state.setTicked(row, true);

@@ -122,6 +122,32 @@ TEST(CliRip, NamesComeFromCddbAndThenFromTheCache)
     EXPECT_EQ(proxy.requests().size(), 2u);
 }
 
+// Several matches: the rip says how many and which one it read. A failed lookup stops the rip
+// unless the user said the names are optional; then the rip goes on under the default names.
+TEST(CliRip, SeveralMatchesAreReportedAndAFailedLookupStopsUnlessOptional)
+{
+    CddbTestServer proxy({ { httpReply("211 close matches\r\nrock 09000303 First / One\r\nblues 09000304 Second / Two\r\n.\r\n") },
+        { httpReply("210 blues 09000304\r\nDTITLE=Second / Two\r\nTTITLE0=Opening\r\n.\r\n") } });
+    TempDir dir;
+    std::vector<TrackSpec> tracks { { 75 }, { 100 }, { 50 } };
+    Cli cli(test::writeDisc(dir, "disc", tracks), proxy.port());
+    auto two = cli.onDrive("rip", "--cddb --match 2 --tracks 1 --out " + test::shellQuote((dir / "out").string()));
+    ASSERT_EQ(two.exitStatus, 0) << two.output;
+    EXPECT_NE(two.output.find("The CDDB server found 2 matches; match 2 was read: blues 09000304 Second / Two\n"), std::string::npos) << two.output;
+    EXPECT_NE(two.output.find("DISC#919/Opening.wav"), std::string::npos) << two.output;
+
+    TempDir other;
+    Cli offline(test::writeDisc(other, "disc", tracks), test::closedPort());
+    auto stopped = offline.onDrive("rip", "--cddb --tracks 1 --out " + test::shellQuote((other / "out").string()));
+    EXPECT_EQ(stopped.exitStatus, 1) << stopped.output;
+    EXPECT_NE(stopped.output.find("Network error with the CDDB server"), std::string::npos) << stopped.output;
+    EXPECT_FALSE(std::filesystem::exists(other / "out"));
+    auto optional = offline.onDrive("rip", "--cddb --cddb-optional --tracks 1 --out " + test::shellQuote((other / "out").string()));
+    ASSERT_EQ(optional.exitStatus, 0) << optional.output;
+    EXPECT_NE(optional.output.find("The tracks keep their default names."), std::string::npos) << optional.output;
+    EXPECT_NE(optional.output.find("Track 01.wav"), std::string::npos) << optional.output;
+}
+
 TEST(CliCddb, PrintsTheIdsTheQueryAndTheMatches)
 {
     CddbTestServer proxy({ { httpReply("211 close matches\r\nrock 09000303 First / One\r\nblues 09000304 Second / Two\r\n.\r\n") },
