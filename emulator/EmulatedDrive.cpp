@@ -211,6 +211,7 @@ scsi::Submission EmulatedDrive::execute(scsi::ScsiRequest const& request)
     if (reply.sense) {
         submission.status = scsi::kStatusCheckCondition;
         submission.sense = *reply.sense;
+        submission.explanation = std::move(reply.explanation);
         submission.transferred = 0;
     }
     if (fault && fault->action == FaultAction::ShortData && fault->length < submission.transferred) {

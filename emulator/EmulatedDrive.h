@@ -60,13 +60,14 @@ struct CommandReply {
     std::size_t transferred { 0 };
     std::optional<scsi::SenseData> sense;
     std::optional<std::string> transferFailure;
+    std::string explanation; // with sense: the cause in words (the emulated drive knows it)
 
-    static CommandReply good(std::size_t transferred = 0) { return { transferred, std::nullopt, std::nullopt }; }
+    static CommandReply good(std::size_t transferred = 0) { return { transferred, std::nullopt, std::nullopt, {} }; }
     static CommandReply check(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq)
     {
-        return { 0, scsi::SenseData::make(key, asc, ascq), std::nullopt };
+        return { 0, scsi::SenseData::make(key, asc, ascq), std::nullopt, {} };
     }
-    static CommandReply failedTransfer(std::string why) { return { 0, std::nullopt, std::move(why) }; }
+    static CommandReply failedTransfer(std::string why) { return { 0, std::nullopt, std::move(why), {} }; }
 };
 
 class EmulatedDrive;

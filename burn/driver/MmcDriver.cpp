@@ -77,7 +77,7 @@ Status MmcDriver::sendCueSheet(core::Event const& cancel)
         break;
     }
     // Without the cue sheet the recorder takes no data: nothing would follow but failed writes.
-    return Error { ErrorKind::Device, core::langString(core::StringId::CueSheetSettingFailed), -1 };
+    return stepError(cancel, core::StringId::CueSheetSettingFailed);
 }
 
 Status MmcDriver::writeCdTextLeadIn(core::Event const& cancel)

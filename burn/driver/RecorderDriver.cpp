@@ -128,6 +128,7 @@ bool RecorderDriver::setWriteParameters(WriteParameterChoice const& choice)
 Status RecorderDriver::beginPreparation(BurnPlan plan, core::Event const& cancel)
 {
     resetPreparation();
+    m_lastExplanation.clear();
     m_plan = std::move(plan);
     if (cancel.isSet())
         return Error::cancelled();
@@ -187,6 +188,9 @@ RecorderDriver::SendOutcome RecorderDriver::sendWhileBusy(scsi::ScsiRequest cons
         }
         if (!busyWithLongWrite(result.sense)) {
             logSense(result.sense);
+            m_lastExplanation = result.explanation;
+            if (!result.explanation.empty() && m_events)
+                m_events->logLine(result.explanation, true);
             return { Sent::Rejected, std::move(result) };
         }
         if (tries >= kBusyTries) {
@@ -205,11 +209,14 @@ Error RecorderDriver::writeError(SendOutcome const& outcome)
     return scsi::commandError("WRITE failed", outcome.last);
 }
 
-Error RecorderDriver::stepError(core::Event const& cancel, core::StringId message)
+Error RecorderDriver::stepError(core::Event const& cancel, core::StringId message) const
 {
     if (cancel.isSet())
         return Error::cancelled();
-    return Error { ErrorKind::Device, core::langString(message), -1 };
+    std::string text = core::langString(message);
+    if (!m_lastExplanation.empty())
+        text += " (" + m_lastExplanation + ")";
+    return Error { ErrorKind::Device, text, -1 };
 }
 
 void RecorderDriver::resetPreparation()

@@ -155,7 +155,9 @@ protected:
     static Error writeError(SendOutcome const& outcome);
     // A step that failed while the burn was being cancelled is a cancel; otherwise it fails with
     // the step's message.
-    static Error stepError(core::Event const& cancel, core::StringId message);
+    // A failed step: cancelled when the cancel is set, else `message` with the recorder's own
+    // explanation of the last command it refused, when it gave one.
+    Error stepError(core::Event const& cancel, core::StringId message) const;
     // The log line of a command the recorder rejected, to the events' log as an error line.
     void logSense(scsi::SenseData const& sense);
 
@@ -217,6 +219,7 @@ private:
     BurnPlan m_plan;
     PreparedDisc m_prepared;
     BurnEvents* m_events { nullptr };
+    std::string m_lastExplanation; // the recorder's words for the last command it refused
     DriverPauses* m_pauses { nullptr };
     EventsLog m_layoutLog { *this };
     std::unique_ptr<disc::DiscPlan> m_discPlan;

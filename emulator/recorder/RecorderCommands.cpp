@@ -18,6 +18,7 @@ RecorderState& recorderOf(CommandContext& context) { return *context.state.recor
 CommandReply refused(CommandContext& context, Refusal refusal)
 {
     auto reply = CommandReply::check(refusal.key, refusal.asc, refusal.ascq);
+    reply.explanation = refusal.why;
     recorderOf(context).lastRefusal = std::move(refusal);
     return reply;
 }

@@ -30,6 +30,7 @@ CommandResult judge(Submission const& submission)
     case scsi::kStatusCheckCondition:
         result.status = ScsiStatus::CheckCondition;
         result.sense = submission.sense;
+        result.explanation = submission.explanation;
         break;
     default:
         result.failure = core::text::format("the device answered with status 0x%02X", submission.status);

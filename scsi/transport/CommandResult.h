@@ -15,12 +15,19 @@ struct [[nodiscard]] CommandResult {
     ScsiStatus status { ScsiStatus::Failed };
     SenseData sense;      // valid with CheckCondition
     std::string failure;  // valid with Failed
+    std::string explanation; // with CheckCondition: the device's own words for the cause, if any
     std::size_t transferred { 0 };
 
     bool good() const { return status == ScsiStatus::Good; }
     // The short reason of a command that did not end well: the sense description for CHECK
     // CONDITION ("sense 02/3A/00 (medium not present)"), the failure text otherwise.
-    std::string reason() const { return status == ScsiStatus::CheckCondition ? describeSense(sense) : failure; }
+    // The device's own explanation, when it gave one, follows the sense.
+    std::string reason() const
+    {
+        if (status != ScsiStatus::CheckCondition)
+            return failure;
+        return explanation.empty() ? describeSense(sense) : describeSense(sense) + ": " + explanation;
+    }
 
     static CommandResult failed(std::string why)
     {

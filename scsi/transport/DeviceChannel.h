@@ -27,6 +27,9 @@ struct Submission {
     SenseData sense;
     std::size_t transferred { 0 };
     std::string failure;
+    // With CHECK CONDITION, the cause in words when the device can give it (the emulated drive
+    // knows that its image folder cannot be written; a real drive has only its sense).
+    std::string explanation;
 
     static Submission failed(std::string why)
     {

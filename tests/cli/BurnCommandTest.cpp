@@ -128,3 +128,17 @@ TEST_F(CliBurn, SpeedFromTheSettingAndTitleImpliesCdText)
     auto given = cli(dir, "burn --speed 8 a.wav");
     EXPECT_NE(given.output.find("Speed: 8x\n"), std::string::npos) << given.output;
 }
+
+// The emulated recorder knows why it refused (its image folder cannot be made): the error says
+// so, in both modes, instead of only the step that failed and a sense line.
+TEST_F(CliBurn, TheRecordersReasonComesWithTheError)
+{
+    dir.write("afile", "not a folder");
+    ASSERT_EQ(cli(dir, "settings set Misc/ImageDir " + shellQuote((dir / "afile" / "img").string())).exitStatus, 0);
+    std::string const reason = "the image folder " + (dir / "afile" / "img").string() + " cannot be created: Not a directory";
+    for (auto const& [mode, step] : { std::pair { "", "Error while setting cue sheet." }, std::pair { "--raw ", "Error while writing lead-in." } }) {
+        auto burn = cli(dir, std::string("burn ") + mode + "a.wav");
+        EXPECT_EQ(burn.exitStatus, 1) << burn.output;
+        EXPECT_NE(burn.output.find(std::string("zudevadud-cli: ") + step + " (" + reason + ")"), std::string::npos) << burn.output;
+    }
+}
