@@ -116,7 +116,8 @@ std::string foldCase(std::string_view utf8)
 
 std::string_view skipByteOrderMark(std::string_view text)
 {
-    if (text.starts_with("\xEF\xBB\xBF"))
+    // A text converted twice may carry the mark twice; none of them is text.
+    while (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     return text;
 }

@@ -14,7 +14,7 @@ std::string toLower(std::string_view text);
 // "ÜBER" both give "über"), so texts can be compared without regard to case in any script.
 // Bytes that are not valid UTF-8 are kept as they are.
 std::string foldCase(std::string_view utf8);
-// The text without a leading UTF-8 byte order mark.
+// The text without its leading UTF-8 byte order marks (one, or several in a row).
 std::string_view skipByteOrderMark(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);

@@ -74,7 +74,8 @@ TEST(IniFile, GarbageNeverBreaksParsingOrSerializing)
 TEST(IniFile, ASavedFileReadsBackToTheSameText)
 {
     // Found by the settings fuzzer: a line ending in CR CR LF lost one CR on each save.
-    for (std::string text : { "[A]\r\r\nk=v\r\r\n", "\xEF\xBB\xBFk=\"a\x01\0b\"\nSplitX=634\r\r\n", "a\rb=c\r\n" }) {
+    // And a file that starts with the byte order mark twice lost one per save.
+    for (std::string text : { "[A]\r\r\nk=v\r\r\n", "\xEF\xBB\xBF\xEF\xBB\xBF[GENERAL]\r\nBurnSpeed=3\r\n", "\xEF\xBB\xBFk=\"a\x01\0b\"\nSplitX=634\r\r\n", "a\rb=c\r\n" }) {
         std::string once = IniFile::parse(text).serialize();
         EXPECT_EQ(IniFile::parse(once).serialize(), once);
     }

@@ -26,4 +26,5 @@ TEST(Text, SkipByteOrderMark)
     EXPECT_EQ(text::skipByteOrderMark("\xEF\xBB\xBF#EXTM3U"), "#EXTM3U");
     EXPECT_EQ(text::skipByteOrderMark("#EXTM3U"), "#EXTM3U");
     EXPECT_EQ(text::skipByteOrderMark("\xEF\xBB"), "\xEF\xBB");
+    EXPECT_EQ(text::skipByteOrderMark("\xEF\xBB\xBF\xEF\xBB\xBF[A]"), "[A]");
 }
