@@ -32,7 +32,7 @@ Status Mp3Stream::open(std::filesystem::path const& path, int resyncLimit, Decod
         // Nothing but bytes without a frame header: the player names it with the decoder's text.
         if (job == DecodeJob::Player)
             return Error::format(core::langString(core::StringId::MpegDecoderInitFailed));
-        return Error::format(core::langString(core::StringId::FileReadErrorWhileDecoding) + core::langFormat(core::StringId::FileNameSuffix, path.c_str()));
+        return Error::format(core::langString(core::StringId::NoMpegAudioStream) + core::langFormat(core::StringId::FileNameSuffix, path.c_str()));
     case MpegFrameStream::Failure::Decoder:
         return Error::unsupported(core::langString(core::StringId::MpegDecoderInitFailed));
     }

@@ -11,6 +11,7 @@
 #include "core/text/Text.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace zd::audio {
 
@@ -19,6 +20,37 @@ namespace {
 Error readError(std::string const& path, std::int64_t position = -1)
 {
     return Error::io(core::langString(core::StringId::FileReadErrorWhileDecoding) + core::langFormat(core::StringId::FileNameSuffix, path.c_str()), position);
+}
+
+// The file was read, but the bytes hold no chain of MPEG audio frames.
+Error noAudioStream(std::string const& path)
+{
+    return Error::format(core::langString(core::StringId::NoMpegAudioStream) + core::langFormat(core::StringId::FileNameSuffix, path.c_str()));
+}
+
+constexpr std::int64_t kId3v1Bytes = 128;
+
+// True when the audio part of the file, from `begin`, opens with a Xing/Info frame.
+bool opensWithXingFrame(InputFile& file, std::int64_t begin)
+{
+    std::uint8_t bytes[64] {};
+    if (!file.seek(begin))
+        return false;
+    auto got = file.read(bytes, sizeof bytes);
+    return got && carriesXingTag(bytes, *got);
+}
+
+// True when the file holds nothing from `end` on but, at most, an ID3v1 tag.
+bool onlyTagFollows(InputFile& file, std::int64_t end)
+{
+    std::int64_t const size = file.size();
+    if (size == end)
+        return true;
+    if (size - end != kId3v1Bytes || !file.seek(end))
+        return false;
+    char tag[3] {};
+    auto got = file.read(tag, sizeof tag);
+    return got && *got == sizeof tag && std::string_view(tag, sizeof tag) == "TAG";
 }
 
 core::StringId versionNameId(int versionCode)
@@ -75,6 +107,7 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
         if (auto status = file->seek(audioStart); !status)
             return readError(name, audioStart);
     }
+    std::int64_t const audioBegin = file->position();
     if (auto status = skipXingFrame(*file, resyncLimit); !status)
         return readError(name, status.error().position);
 
@@ -84,11 +117,14 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
     FrameFinder finder(*reader, resyncLimit);
 
     auto found = finder.next();
-    if (!found || !*found)
-        return readError(name, found ? -1 : found.error().position);
+    if (!found)
+        return found.error().kind == ErrorKind::Io ? readError(name, found.error().position) : noAudioStream(name);
+    if (!*found)
+        return noAudioStream(name);
 
     MpegScan scan;
     scan.first = (*found)->header;
+    std::int64_t const firstOffset = (*found)->offset;
     // The frame finder accepts no header with a reserved version or sample-rate index.
     scan.sampleRate = sampleRateHz(scan.first.versionCode(), scan.first.sampleRateIndex);
     scan.samplesPerFrame = samplesPerFrame(scan.first.versionCode(), scan.first.layerCode);
@@ -116,9 +152,13 @@ Result<MpegScan> scanMpeg(std::filesystem::path const& path, std::int64_t audioS
     }
     // Real MPEG audio is a chain of frames, each starting where the one before ends. Text,
     // images and random bytes yield a few scattered headers by chance but never such a chain;
-    // without one the file is no audio file.
-    if (!chained)
-        return readError(name);
+    // without one the file is no audio file. A file of one frame is audio when that frame is
+    // all there is: it starts where the audio starts (or after a Xing/Info frame there) and ends
+    // where the file (or its ID3v1 tag) ends.
+    bool const soleFrame = scan.frames == 1 && onlyTagFollows(*file, expectedOffset)
+        && (firstOffset == audioBegin || opensWithXingFrame(*file, audioBegin));
+    if (!chained && !soleFrame)
+        return noAudioStream(name);
     return scan;
 }
 

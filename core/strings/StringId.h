@@ -161,7 +161,8 @@ namespace zd::core {
     X(Mp3FilesFilter, 316)                   \
     X(WaveFilesFilter, 317)                  \
     X(SimulationLabel, 318)                  \
-    X(SingleChannelFormat, 325)
+    X(SingleChannelFormat, 325)              \
+    X(NoMpegAudioStream, 400)
 
 enum class StringId : int {
 #define ZD_STRING_ID_ENUMERATOR(name, number) name = number,

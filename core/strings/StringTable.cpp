@@ -161,6 +161,7 @@ constexpr StringEntry table[] = {
     { StringId::WaveFilesFilter, "Wave files(*.wav)" },
     { StringId::SimulationLabel, "Simulation" },
     { StringId::SingleChannelFormat, "%dhz, 16 Bits,  Single channel" },
+    { StringId::NoMpegAudioStream, "No MPEG audio stream was found." },
 };
 
 static_assert(std::is_sorted(std::begin(table), std::end(table),

@@ -54,14 +54,14 @@ TEST(CliProbe, FailuresPrintTheirTextAndSetTheExitStatus)
     auto other = dir.write("song.ogg", "OggS");
     auto result = probe(dir, shellQuote(text.string()) + " " + shellQuote(other.string()) + " " + shellQuote((dir / "gone.wav").string()));
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(contains(result.output, text.string() + "\n  error   File read error while decoding. (File: " + text.string() + ")\n")) << result.output;
+    EXPECT_TRUE(contains(result.output, text.string() + "\n  error   No MPEG audio stream was found. (File: " + text.string() + ")\n")) << result.output;
     EXPECT_TRUE(contains(result.output, "  error   File format of file " + other.string() + " is not supported.\n")) << result.output;
     EXPECT_TRUE(contains(result.output, "  error   Can't open file " + (dir / "gone.wav").string() + ".\n")) << result.output;
 
     auto json = probe(dir, "--json " + shellQuote(text.string()));
     EXPECT_EQ(json.exitStatus, 1);
     EXPECT_TRUE(contains(json.output, "[\n  {\"path\": ")) << json.output;
-    EXPECT_TRUE(contains(json.output, "\"error\": \"File read error while decoding. (File: ")) << json.output;
+    EXPECT_TRUE(contains(json.output, "\"error\": \"No MPEG audio stream was found. (File: ")) << json.output;
 
     EXPECT_EQ(probe(dir, "").exitStatus, 2);
 }

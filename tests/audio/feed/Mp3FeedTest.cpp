@@ -147,7 +147,7 @@ TEST_F(Mp3Feed, FailuresAndStop)
     reports.failures.clear();
     auto garbage = dir.write("garbage.mp3", std::string(500000, 'x'));
     EXPECT_EQ(audio::burnFeedMp3(garbage, {}, target, 409600), audio::FeedResult::Failed);
-    EXPECT_EQ(reports.failures.at(0), "File read error while decoding. (File: " + garbage.string() + ")\n");
+    EXPECT_EQ(reports.failures.at(0), "No MPEG audio stream was found. (File: " + garbage.string() + ")\n");
     stop.reset();
     EXPECT_EQ(audio::playerFeedMp3(garbage, 0, target, 409600), audio::FeedResult::Failed);
     EXPECT_EQ(reports.failures.at(1), "Error while Initializing MPEG decorder.");

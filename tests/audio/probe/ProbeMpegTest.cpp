@@ -22,6 +22,11 @@ std::string readErrorText(std::filesystem::path const& path)
     return "File read error while decoding. (File: " + path.string() + ")\n";
 }
 
+std::string noStreamText(std::filesystem::path const& path)
+{
+    return "No MPEG audio stream was found. (File: " + path.string() + ")\n";
+}
+
 Result<core::LayoutEntry> probe(std::filesystem::path const& path, int resyncLimit = core::kMinDecoderWatchDog)
 {
     return audio::probeMpeg(core::AddRequest { path, "", "", true }, resyncLimit);
@@ -97,6 +102,21 @@ TEST(ProbeMpeg, FrameStreams)
     }
 }
 
+TEST(ProbeMpeg, AFileOfOneFrameIsAudio)
+{
+    // A single frame, alone, followed only by an ID3v1 tag or after an Info frame, is a (very
+    // short) stream.
+    std::string id3v1 = "TAG" + std::string(125, ' ');
+    TempDir dir;
+    for (std::string const& bytes : { layer3Frame(9), layer3Frame(9) + id3v1, xingFrame(9) + layer3Frame(9) }) {
+        auto path = dir.write("one.mp3", bytes);
+        auto entry = probe(path);
+        ASSERT_TRUE(entry) << entry.error().text;
+        EXPECT_EQ(entry->formatInfo, "Version 1\tLayer III\n128kbit\t\t1frames\n44100Hz\t\tstereo");
+        EXPECT_EQ(entry->cdBytes, 176400u); // 1152 samples, rounded up to a whole second
+    }
+}
+
 TEST(ProbeMpeg, ResyncLimitBoundsTheSearchForTheFirstFrame)
 {
     // 0xFF bytes look like frame starts, so the Xing scan stops on them and the frame search
@@ -111,9 +131,9 @@ TEST(ProbeMpeg, ResyncLimitBoundsTheSearchForTheFirstFrame)
     auto beyond = dir.write("beyond.mp3", std::string(std::size_t(limit) + 1, '\xFF') + cbr100);
     auto entry = probe(beyond, limit);
     ASSERT_FALSE(entry);
-    EXPECT_EQ(entry.error().text, readErrorText(beyond));
+    EXPECT_EQ(entry.error().text, noStreamText(beyond));
 
-    // The same run of junk between frames ends the measurement too.
+    // The same run of junk between frames ends the measurement too: the stream breaks off.
     auto middle = dir.write("middle.mp3", cbr100 + std::string(std::size_t(limit) + 1, '\xFF') + cbr100);
     entry = probe(middle, limit);
     ASSERT_FALSE(entry);
@@ -129,7 +149,7 @@ TEST(ProbeMpeg, ZerosAreGivenUpOnAtTheResyncLimit)
     std::filesystem::resize_file(dir.write("zeros.mp3", ""), std::uintmax_t(8) << 30);
     auto entry = probe(zeros);
     ASSERT_FALSE(entry);
-    EXPECT_EQ(entry.error().text, readErrorText(zeros));
+    EXPECT_EQ(entry.error().text, noStreamText(zeros));
 }
 
 TEST(ProbeMpeg, WhatIsNoRegularFileIsRefusedUnread)
@@ -148,7 +168,7 @@ TEST(ProbeMpeg, WhatIsNoRegularFileIsRefusedUnread)
     }
 }
 
-TEST(ProbeMpeg, FilesWithoutAudioGetTheReadErrorText)
+TEST(ProbeMpeg, FilesWithoutAudioAreSaidToHoldNoStream)
 {
     std::string tagOnly = "ID3\x04";
     tagOnly += std::string("\0\0\0\0\x01\x00", 6); // a 128-byte tag of zeros
@@ -173,7 +193,10 @@ TEST(ProbeMpeg, FilesWithoutAudioGetTheReadErrorText)
         { "JPEG start", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11) + std::string(3000, '\0') },
         // Random bytes hold a few scattered headers by chance; audio is a chain of frames.
         { "random bytes", noise },
-        { "one frame alone", layer3Frame(9) },
+        // One frame is audio only when it is all the file holds.
+        { "one frame after other bytes", std::string(500, 'a') + layer3Frame(9) },
+        { "one frame before other bytes", layer3Frame(9) + std::string(500, 'a') },
+        { "one frame cut short", layer3Frame(9).substr(0, 300) },
     };
     TempDir dir;
     for (auto const& c : cases) {
@@ -184,7 +207,7 @@ TEST(ProbeMpeg, FilesWithoutAudioGetTheReadErrorText)
             ADD_FAILURE() << "measured " << entry->cdBytes << ": " << entry->formatInfo;
             continue;
         }
-        EXPECT_EQ(entry.error().text, readErrorText(path));
+        EXPECT_EQ(entry.error().text, noStreamText(path));
         core::LayoutEntry existing;
         existing.path = path.string();
         existing.cdBytes = 176400;
@@ -327,7 +350,7 @@ TEST(ProbeMpeg, DamagedConformanceStreamsAreMeasuredOrRefusedSafely)
         if (entry)
             EXPECT_GT(entry->cdBytes, 0u) << item.path();
         else
-            EXPECT_EQ(entry.error().text, readErrorText(item.path()));
+            EXPECT_TRUE(entry.error().text == readErrorText(item.path()) || entry.error().text == noStreamText(item.path())) << entry.error().text;
     }
     EXPECT_GT(files, 0);
 }
