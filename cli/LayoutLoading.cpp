@@ -2,9 +2,7 @@
 
 #include "audio/probe/AudioProbe.h"
 #include "core/layout/AddWorker.h"
-#include "core/playlist/PlaylistPaths.h"
-#include "core/playlist/PlaylistReader.h"
-#include "core/text/Text.h"
+#include "core/layout/DroppedPaths.h"
 
 #include <iostream>
 #include <mutex>
@@ -40,22 +38,13 @@ int LayoutCollector::failures() const
 void loadLayout(std::vector<std::string> const& inputs, int resyncLimit, LoadedLayout& loaded)
 {
     core::AddQueue queue;
-    for (auto const& input : inputs) {
-        std::filesystem::path path = std::filesystem::absolute(input);
-        if (core::playlistFormatOf(path) == core::PlaylistFormat::None) {
-            queue.push({ path, {}, {}, true });
-            continue;
-        }
-        auto listed = core::readPlaylist(path);
-        if (!listed.ok()) {
-            std::cerr << core::text::trim(listed.error().text) << '\n';
-            ++loaded.failures;
-            continue;
-        }
-        for (auto& file : listed.value())
-            queue.push({ std::move(file), {}, {}, true });
+    auto expanded = core::expandPaths({ inputs.begin(), inputs.end() });
+    for (auto const& failure : expanded.failures) {
+        std::cerr << failure << '\n';
+        ++loaded.failures;
     }
-
+    for (auto& file : expanded.files)
+        queue.push({ std::move(file), {}, {}, true });
     audio::AudioProbe probe(resyncLimit);
     LayoutCollector collector;
     core::AddWorker worker(queue, probe, collector, collector);

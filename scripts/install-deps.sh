@@ -10,7 +10,7 @@ PACKAGES="
   libtag1-dev qt6-base-dev libasound2-dev
   libmpg123-dev mpg123 lame sox twolame ffmpeg
   libcdio-dev libcdio-utils libdiscid-dev
-  xvfb xauth
+  xvfb xauth xdotool x11-apps
 "
 
 missing=""

@@ -38,6 +38,8 @@ void LayoutModel::append(LayoutEntry entry)
     row.columns[columnIndex(LayoutColumn::Length)] = lengthText(entry);
     row.columns[columnIndex(LayoutColumn::Location)] = entry.path;
     row.entry = std::move(entry);
+    if (m_observer)
+        m_observer->rowsAboutToBeInserted(m_rows.size(), 1);
     m_rows.push_back(std::move(row));
     std::size_t index = m_rows.size() - 1;
     if (m_observer)
@@ -95,6 +97,8 @@ void LayoutModel::remove(std::size_t index)
 {
     if (index >= m_rows.size())
         return;
+    if (m_observer)
+        m_observer->rowsAboutToBeRemoved(index, 1);
     m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(index));
     if (m_observer)
         m_observer->rowsRemoved(index, 1);
@@ -111,6 +115,8 @@ void LayoutModel::removeAll()
 {
     setModified(true);
     std::size_t count = m_rows.size();
+    if (m_observer && count)
+        m_observer->rowsAboutToBeRemoved(0, count);
     m_rows.clear();
     if (m_observer && count)
         m_observer->rowsRemoved(0, count);
@@ -186,6 +192,8 @@ void LayoutModel::clearSearchResults()
     for (std::size_t i = m_rows.size(); i-- > 0;) {
         if (m_rows[i].checked)
             continue;
+        if (m_observer)
+            m_observer->rowsAboutToBeRemoved(i, 1);
         m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
         if (m_observer)
             m_observer->rowsRemoved(i, 1);
@@ -200,6 +208,8 @@ void LayoutModel::clearSearchResults()
 void LayoutModel::clear()
 {
     std::size_t count = m_rows.size();
+    if (m_observer && count)
+        m_observer->rowsAboutToBeRemoved(0, count);
     m_rows.clear();
     if (m_observer && count)
         m_observer->rowsRemoved(0, count);

@@ -33,10 +33,13 @@ struct LayoutTotals {
     std::string statusText;       // LayoutTotals
 };
 
-// Told about every change, so a view (the Qt list model, the CLI) can follow the rows.
+// Told about every change, so a view (the Qt list model, the CLI) can follow the rows. Rows
+// are announced before they are inserted or removed and reported after, as views expect.
 class LayoutObserver {
 public:
     virtual ~LayoutObserver() = default;
+    virtual void rowsAboutToBeInserted(std::size_t first, std::size_t count) { (void)first, (void)count; }
+    virtual void rowsAboutToBeRemoved(std::size_t first, std::size_t count) { (void)first, (void)count; }
     virtual void rowsInserted(std::size_t first, std::size_t count) { (void)first, (void)count; }
     virtual void rowsRemoved(std::size_t first, std::size_t count) { (void)first, (void)count; }
     virtual void rowsChanged(std::size_t first, std::size_t last) { (void)first, (void)last; }
@@ -92,6 +95,8 @@ public:
     void setModified(bool modified);
 
     LayoutTotals const& totals() const { return m_totals; }
+    // Computes the totals again, for a status text in a newly chosen language.
+    void refreshTotals() { updateTotals(); }
     std::string tocText() const;
 
 private:

@@ -162,7 +162,8 @@ namespace zd::core {
     X(WaveFilesFilter, 317)                  \
     X(SimulationLabel, 318)                  \
     X(SingleChannelFormat, 325)              \
-    X(NoMpegAudioStream, 400)
+    X(NoMpegAudioStream, 400)                \
+    X(CommandNotAvailable, 401)
 
 enum class StringId : int {
 #define ZD_STRING_ID_ENUMERATOR(name, number) name = number,

@@ -162,6 +162,7 @@ constexpr StringEntry table[] = {
     { StringId::SimulationLabel, "Simulation" },
     { StringId::SingleChannelFormat, "%dhz, 16 Bits,  Single channel" },
     { StringId::NoMpegAudioStream, "No MPEG audio stream was found." },
+    { StringId::CommandNotAvailable, "%s is not available in this version yet." },
 };
 
 static_assert(std::is_sorted(std::begin(table), std::end(table),
