@@ -31,7 +31,8 @@ void LayoutModel::append(LayoutEntry entry)
 {
     bool wantChecked = entry.checked;
     LayoutRow row;
-    row.columns[columnIndex(LayoutColumn::Number)] = wantChecked ? text::format(" %d", m_totals.tracks + 1) : " ";
+    row.number = wantChecked ? m_totals.tracks + 1 : 0;
+    row.columns[columnIndex(LayoutColumn::Number)] = wantChecked ? text::format(" %d", row.number) : " ";
     row.columns[columnIndex(LayoutColumn::Title)] = displayTitle(entry);
     row.columns[columnIndex(LayoutColumn::Artist)] = entry.artist;
     row.columns[columnIndex(LayoutColumn::Album)] = entry.album;
@@ -81,8 +82,10 @@ Status LayoutModel::applyCheck(std::size_t index, bool checked)
     }
     row.checked = checked;
     row.entry.checked = checked;
-    if (!checked)
+    if (!checked) {
+        row.number = 0;
         row.columns[columnIndex(LayoutColumn::Number)] = " ";
+    }
     select(index);
     renumber();
     return {};
@@ -109,6 +112,43 @@ void LayoutModel::remove(std::size_t index)
         select(std::min(index, m_rows.size() - 1));
     updateTotals();
     renumber();
+}
+
+void LayoutModel::removeRows(std::vector<std::size_t> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    while (!rows.empty() && rows.back() >= m_rows.size())
+        rows.pop_back();
+    if (rows.empty())
+        return;
+    eraseRows(rows);
+    setModified(true);
+    if (m_rows.empty())
+        select(std::nullopt);
+    else
+        select(std::min(rows.front(), m_rows.size() - 1));
+    updateTotals();
+    renumber();
+}
+
+void LayoutModel::eraseRows(std::vector<std::size_t> const& ascending)
+{
+    std::size_t end = ascending.size();
+    while (end > 0) {
+        // The run of consecutive indexes that ends at ascending[end - 1].
+        std::size_t begin = end - 1;
+        while (begin > 0 && ascending[begin - 1] + 1 == ascending[begin])
+            --begin;
+        std::size_t const first = ascending[begin];
+        std::size_t const count = end - begin;
+        if (m_observer)
+            m_observer->rowsAboutToBeRemoved(first, count);
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(first), m_rows.begin() + static_cast<std::ptrdiff_t>(first + count));
+        if (m_observer)
+            m_observer->rowsRemoved(first, count);
+        end = begin;
+    }
 }
 
 void LayoutModel::removeAll()
@@ -189,19 +229,19 @@ void LayoutModel::selectNone()
 
 void LayoutModel::clearSearchResults()
 {
-    for (std::size_t i = m_rows.size(); i-- > 0;) {
-        if (m_rows[i].checked)
-            continue;
-        if (m_observer)
-            m_observer->rowsAboutToBeRemoved(i, 1);
-        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
-        if (m_observer)
-            m_observer->rowsRemoved(i, 1);
-        if (m_selected && *m_selected == i)
-            select(std::nullopt);
-        else if (m_selected && *m_selected > i)
-            select(*m_selected - 1);
+    std::vector<std::size_t> unchecked;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].checked)
+            unchecked.push_back(i);
     }
+    if (unchecked.empty())
+        return;
+    // The selected row keeps its selection where it stays, shifted by the rows that went above.
+    std::optional<std::size_t> selected;
+    if (m_selected && !std::binary_search(unchecked.begin(), unchecked.end(), *m_selected))
+        selected = *m_selected - std::size_t(std::lower_bound(unchecked.begin(), unchecked.end(), *m_selected) - unchecked.begin());
+    eraseRows(unchecked);
+    select(selected);
     updateTotals();
 }
 
@@ -240,14 +280,18 @@ void LayoutModel::setModified(bool modified)
 
 void LayoutModel::renumber()
 {
+    // Numbers are compared before any text is made: a long list renumbered after each change
+    // formats only the rows whose number moved.
     int number = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        std::string text = m_rows[i].checked ? text::format(" %d", ++number) : " ";
-        if (m_rows[i].columns[columnIndex(LayoutColumn::Number)] != text) {
-            m_rows[i].columns[columnIndex(LayoutColumn::Number)] = std::move(text);
-            if (m_observer)
-                m_observer->rowsChanged(i, i);
-        }
+        LayoutRow& row = m_rows[i];
+        int const wanted = row.checked ? ++number : 0;
+        if (row.number == wanted)
+            continue;
+        row.number = wanted;
+        row.columns[columnIndex(LayoutColumn::Number)] = wanted ? text::format(" %d", wanted) : " ";
+        if (m_observer)
+            m_observer->rowsChanged(i, i);
     }
     setModified(true);
 }

@@ -21,6 +21,7 @@ inline constexpr std::size_t kLayoutColumnCount = 6;
 struct LayoutRow {
     LayoutEntry entry;
     bool checked { false };
+    int number { 0 }; // the number its first column shows; 0 while it shows none
     std::array<std::string, kLayoutColumnCount> columns;
 
     std::string const& column(LayoutColumn c) const { return columns[static_cast<std::size_t>(c)]; }
@@ -73,6 +74,9 @@ public:
 
     // Deletes a row and selects the row now at its index, or the last row.
     void remove(std::size_t index);
+    // Deletes several rows at once (the selection of the list) and selects the row now at the
+    // first one's index, or the last row.
+    void removeRows(std::vector<std::size_t> rows);
     void removeAll();
     // Swaps a row with its neighbour; false on the first (up) or last (down) row.
     bool moveUp(std::size_t index);
@@ -101,6 +105,9 @@ public:
 
 private:
     void renumber();
+    // Erases the rows (in ascending order, each once), run by run from the last, telling the
+    // observer about each run.
+    void eraseRows(std::vector<std::size_t> const& ascending);
     void updateTotals();
     void refreshLength(std::size_t index);
     void swapRows(std::size_t a, std::size_t b);

@@ -801,20 +801,13 @@ void MainWindow::addFiles()
 
 void MainWindow::deleteSelected()
 {
-    // Every selected row goes, from the last up, so the indexes still to delete stay valid; the
-    // row that follows the first deleted one is selected afterwards.
-    std::vector<int> rows;
+    // Every selected row goes; the row that follows the first of them is selected afterwards.
+    std::vector<std::size_t> rows;
     for (QModelIndex const& index : m_list->selectionModel()->selectedRows())
-        rows.push_back(index.row());
+        rows.push_back(std::size_t(index.row()));
     if (rows.empty() && m_layout.selected())
-        rows.push_back(int(*m_layout.selected()));
-    std::sort(rows.begin(), rows.end());
-    m_list->setUpdatesEnabled(false);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        m_layout.remove(std::size_t(*it));
-    m_list->setUpdatesEnabled(true);
-    if (!rows.empty() && m_layout.size() > 0)
-        m_layout.select(std::min(std::size_t(rows.front()), m_layout.size() - 1));
+        rows.push_back(*m_layout.selected());
+    m_layout.removeRows(std::move(rows));
 }
 
 void MainWindow::moveSelected(bool up)

@@ -115,6 +115,37 @@ TEST(LayoutModel, DeleteSelectsTheRowThatTakesItsPlace)
     EXPECT_EQ(model.totals().tracks, 0);
 }
 
+TEST(LayoutModel, DeletingSeveralRowsRenumbersOnceAndSelectsTheNextRow)
+{
+    struct Case {
+        std::vector<std::size_t> rows;
+        Strings left;
+        std::optional<std::size_t> selected;
+    };
+    Case const cases[] = {
+        { { 1, 3 }, { "A", "C", "E" }, 1 },
+        { { 3, 1, 3, 9 }, { "A", "C", "E" }, 1 }, // any order, repeats and rows past the end
+        { { 0, 1, 2 }, { "D", "E" }, 0 },
+        { { 3, 4 }, { "A", "B", "C" }, 2 },
+        { { 0, 1, 2, 3, 4 }, {}, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        core::LayoutModel model;
+        for (auto const* t : { "A", "B", "C", "D", "E" })
+            model.append(entry(t, "", 10));
+        model.setModified(false);
+        model.removeRows(c.rows);
+        EXPECT_EQ(titles(model), c.left);
+        EXPECT_EQ(model.selected(), c.selected);
+        EXPECT_TRUE(model.modified());
+        EXPECT_EQ(model.totals().tracks, int(c.left.size()));
+        Strings expected;
+        for (std::size_t i = 0; i < c.left.size(); ++i)
+            expected.push_back(" " + std::to_string(i + 1));
+        EXPECT_EQ(numbers(model), expected);
+    }
+}
+
 TEST(LayoutModel, MovesAndDragsCarryTheWholeRow)
 {
     core::LayoutModel model;
@@ -159,8 +190,10 @@ TEST(LayoutModel, SelectAllNoneAndClearSearchResults)
 
     EXPECT_TRUE(model.setChecked(0, false).ok());
     EXPECT_TRUE(model.setChecked(2, false).ok());
+    model.select(1);
     model.clearSearchResults();
     EXPECT_EQ(titles(model), (Strings { "S1" }));
+    EXPECT_EQ(model.selected(), 0u) << "the selected row stays selected where it moved";
 
     model.clear();
     EXPECT_EQ(model.size(), 0u);
