@@ -1,4 +1,5 @@
 #include "ui/about/AboutDialog.h"
+#include "ui/support/UrlCatcher.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -8,20 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace zd;
-
-namespace {
-
-// Takes the addresses the desktop would open, instead of a browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(QUrl const& url) { opened << url; }
-};
-
-}
 
 TEST(AboutDialog, ShowsNameVersionAndAWorkingLink)
 {
@@ -42,7 +29,7 @@ TEST(AboutDialog, ShowsNameVersionAndAWorkingLink)
     EXPECT_TRUE(link->text().contains(QStringLiteral(">%1<").arg(QLatin1String(ui::kHomePage)))) << "the address is shown";
 
     // Clicking the link hands the address to the desktop.
-    UrlCatcher catcher;
+    test::UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -52,4 +39,3 @@ TEST(AboutDialog, ShowsNameVersionAndAWorkingLink)
     EXPECT_EQ(catcher.opened.front(), QUrl(QString::fromLatin1(ui::kHomePage)));
 }
 
-#include "AboutDialogTest.moc"

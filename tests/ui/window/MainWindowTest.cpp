@@ -2,6 +2,7 @@
 
 #include "core/playlist/PlaylistWriter.h"
 #include "ui/support/UiWait.h"
+#include "ui/support/UrlCatcher.h"
 #include "ui/layout/CapacityMeter.h"
 #include "ui/layout/TrackListModel.h"
 #include "ui/layout/TrackListView.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QTest>
@@ -173,8 +175,10 @@ TEST(MainWindow, ChoosingALanguageChangesTextsAtOnceAndKeepsTheLayout)
     appDir.write("Language/lang_deu.ini",
         "[General]\nLanguage=Deutsch\n[MAIN_WINDOW]\n189=Titel\n196=Hinzu\n[MAIN_MENU]\nitem_01=&Datei\n32809=&Neues Layout\n[STRINGS]\n"
         "175=Titel:%d  Dauer: %02d:%02d\n181=Neues Layout\n");
+    // A broken format (its placeholders differ from the English text's) is not trusted.
+    appDir.write("Language/lang_fra.ini", "[General]\nLanguage=Francais\n[STRINGS]\n175=%s pistes\n");
     core::Startup startup = core::startUp(core::AppPaths::forDirectory(appDir.path()));
-    ASSERT_EQ(startup.languages.size(), 1u);
+    ASSERT_EQ(startup.languages.size(), 2u);
     RecordingMessages messages;
     ui::MainWindow window(startup, { false, &messages });
     window.show();
@@ -195,11 +199,28 @@ TEST(MainWindow, ChoosingALanguageChangesTextsAtOnceAndKeepsTheLayout)
     EXPECT_EQ(window.layout().size(), 1u);
     EXPECT_EQ(startup.settings.language, (appDir / "Language" / "lang_deu.ini").string());
 
+    window.chooseLanguage(core::kFirstLanguageCommand + 1);
+    EXPECT_EQ(window.statusTotalsText(), "Total Tracks:1  Total Length: 00:02");
+
     window.chooseLanguage(core::kEnglishLanguageCommand);
     EXPECT_EQ(header->headerData(1, Qt::Horizontal).toString(), "Title");
     EXPECT_EQ(window.action(CommandId::EditAddFiles)->iconText(), "Add");
     EXPECT_EQ(window.menuBar()->actions().at(0)->text(), "&File");
     core::setActiveLanguage(std::make_shared<core::Language>());
+}
+
+TEST(MainWindow, FilesNamedAtStartJoinTheLayout)
+{
+    TempDir appDir;
+    auto a = appDir.write("music/a.wav", wavBytes(44100, 2, rampSamples(44100, 2)));
+    auto playlist = appDir.write("list.m3u", "music/a.wav\n");
+    core::Startup startup = core::startUp(core::AppPaths::forDirectory(appDir.path()));
+    RecordingMessages messages;
+    ui::MainWindow window(startup, { false, &messages });
+    window.start({ QString::fromStdString((appDir / "music").string()), QString::fromStdString(playlist.string()), QString::fromStdString(a.string()) });
+    window.waitForAdds();
+    EXPECT_EQ(window.layout().size(), 3u);
+    EXPECT_EQ(window.statusTotalsText(), "Total Tracks:3  Total Length: 00:06");
 }
 
 TEST(MainWindow, SearchPanelAndSplitterFollowTheLayoutRules)
@@ -296,6 +317,21 @@ TEST(MainWindow, CommandsWithoutTheirWindowSaySo)
     window.runCommand(CommandId::EditCopyToc);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), window.layout().tocText());
     EXPECT_EQ(f.messages.shown.last(), "Successfully copy the TOC to clipboard.");
+}
+
+TEST(MainWindow, HelpOpensThePageOfTheLanguageOrSaysItIsMissing)
+{
+    WindowFixture f;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    f.window->runCommand(CommandId::HelpContent);
+    auto page = f.dir.write("Help/lang_eng.html", "<html></html>");
+    f.window->runCommand(CommandId::HelpContent);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(f.messages.shown.size(), 1);
+    EXPECT_EQ(f.messages.shown[0], QString::fromStdString("Can't open file " + page.string() + "."));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QString::fromStdString(page.string())));
 }
 
 TEST(MainWindow, TheEmulatedRecorderIsFoundWithoutBlockingTheWindow)
