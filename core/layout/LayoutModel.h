@@ -63,6 +63,8 @@ public:
 
     std::size_t size() const { return m_rows.size(); }
     LayoutRow const& row(std::size_t index) const { return m_rows.at(index); }
+    // A row's entry for the fields no column shows (the normalization results a burn records).
+    LayoutEntry& entryForBurnResults(std::size_t index) { return m_rows.at(index).entry; }
     std::vector<LayoutEntry const*> checkedEntries() const;
 
     // Appends a row for a finished entry; its check box is set from `entry.checked`.

@@ -3,9 +3,14 @@
 #include "audio/probe/ProbeMpeg.h"
 #include "core/layout/DroppedPaths.h"
 #include "core/settings/SettingsStore.h"
+#include "core/strings/Language.h"
 #include "emulator/MachineDevices.h"
 #include "scsi/identify/DetectDevices.h"
+#include "burn/driver/RecorderDriverFactory.h"
+#include "emulator/EmulatedDrive.h"
 #include "ui/about/AboutDialog.h"
+#include "ui/burn/BurnDialog.h"
+#include "ui/burn/CdTextDialog.h"
 #include "ui/layout/CapacityMeter.h"
 #include "ui/layout/TrackListModel.h"
 #include "ui/layout/TrackListView.h"
@@ -181,6 +186,7 @@ MainWindow::~MainWindow()
     m_expander.requestStop();
     m_expander.join();
     m_detector.join();
+    m_tray.join();
     m_layout.setObserver(nullptr);
 }
 
@@ -551,12 +557,13 @@ void MainWindow::start(QStringList const& paths)
         core::Settings settings = m_startup.settings;
         std::filesystem::path deviceFile = m_startup.paths.deviceFile();
         m_detector.start([this, settings, deviceFile](core::Event const&) mutable {
-            auto detection = std::make_shared<scsi::DeviceDetection>(
-                scsi::detectDevices(settings, emulator::machineDevices(settings), deviceFile));
+            scsi::DeviceEnvironment environment = emulator::machineDevices(settings);
+            auto detection = std::make_shared<scsi::DeviceDetection>(scsi::detectDevices(settings, environment, deviceFile));
+            auto emulated = std::dynamic_pointer_cast<emulator::EmulatedDrive>(environment.emulated);
             int const recorder = settings.recorder;
-            QMetaObject::invokeMethod(this, [this, detection, recorder] {
+            QMetaObject::invokeMethod(this, [this, detection, emulated, recorder] {
                 m_startup.settings.recorder = recorder;
-                onDevicesDetected(detection);
+                onDevicesDetected(detection, emulated);
             }, Qt::QueuedConnection);
         });
     }
@@ -564,9 +571,10 @@ void MainWindow::start(QStringList const& paths)
         addPaths(paths);
 }
 
-void MainWindow::onDevicesDetected(std::shared_ptr<scsi::DeviceDetection> detection)
+void MainWindow::onDevicesDetected(std::shared_ptr<scsi::DeviceDetection> detection, std::shared_ptr<emulator::EmulatedDrive> emulated)
 {
     m_detection = std::move(detection);
+    m_emulated = std::move(emulated);
     m_detectionDone = true;
     m_recorder = m_detection->succeeded();
     for (auto const& message : m_detection->messages)
@@ -677,7 +685,11 @@ void MainWindow::runCommand(CommandId command)
         m_document.saveAs();
         refreshTitle();
         break;
-    case CommandId::FileCdTextInfo:
+    case CommandId::FileCdTextInfo: {
+        CdTextDialog dialog(m_startup.settings, this);
+        dialog.exec();
+        break;
+    }
     case CommandId::FilePrintCover:
     case CommandId::EditImport:
     case CommandId::EditProperty:
@@ -835,20 +847,65 @@ void MainWindow::play()
 
 void MainWindow::burn()
 {
-    if (!m_recorder) {
+    if (!m_recorder || !m_detection || !m_detection->transport) {
         m_messages->inform(uiString(StringId::CommandNeedsCdWriter), UserMessages::Icon::Error);
         return;
     }
-    notBuiltYet(CommandId::ActionBurn);
+    std::vector<std::size_t> rows;
+    BurnRequest request;
+    for (std::size_t i = 0; i < m_layout.size(); ++i) {
+        if (m_layout.row(i).checked) {
+            rows.push_back(i);
+            request.tracks.push_back(burn::BurnTrack::fromEntry(m_layout.row(i).entry));
+        }
+    }
+    if (rows.empty()) {
+        m_messages->inform(uiString(StringId::SelectTracksToBurn), UserMessages::Icon::Information);
+        return;
+    }
+    request.transport = m_detection->transport.get();
+    request.recorder = *m_detection->recorder;
+    request.recorderName = m_deviceText;
+    scsi::DeviceRecord const* device = request.transport->selectedDevice();
+    if (m_emulated && device && device->kind == scsi::DeviceKind::Emulated)
+        request.emulated = m_emulated;
+
+    BurnDialog dialog(std::move(request), m_startup.settings, *m_messages, m_logSink, m_runtime.deviceIdle, this);
+    m_burnDialog = &dialog;
+    if (burnDialogOpened)
+        burnDialogOpened(dialog);
+    dialog.exec();
+    m_burnDialog = nullptr;
+    // The normalization results stay with the layout, so the next burn need not scan again.
+    auto const& tracks = dialog.tracks();
+    for (std::size_t i = 0; i < rows.size() && i < tracks.size() && rows[i] < m_layout.size(); ++i) {
+        if (tracks[i].scanned)
+            tracks[i].recordInto(m_layout.entryForBurnResults(rows[i]));
+    }
 }
 
 void MainWindow::trayCommand(CommandId command)
 {
-    if (!m_recorder) {
+    if (!m_recorder || !m_detection || !m_detection->transport) {
         m_messages->inform(uiString(StringId::RecorderDriverInitFailed), UserMessages::Icon::Error);
         return;
     }
-    notBuiltYet(command);
+    if (!m_runtime.deviceIdle.isSet())
+        return; // the recorder is busy with a burn or an earlier tray command
+    m_runtime.deviceIdle.reset();
+    burn::Tray const tray = command == CommandId::ActionEject ? burn::Tray::Eject : burn::Tray::Load;
+    scsi::RecorderChoice choice = *m_detection->recorder;
+    scsi::Transport* transport = m_detection->transport.get();
+    m_tray.join();
+    m_tray.start([this, tray, choice, transport](core::Event const&) {
+        auto driver = burn::createRecorderDriver(choice, transport);
+        Status moved = driver ? driver->moveTray(tray) : Status(Error { ErrorKind::Device, core::langString(StringId::RecorderDriverCreationFailed), -1 });
+        m_runtime.deviceIdle.set();
+        if (!moved.ok()) {
+            QString text = qs(moved.error().text);
+            QMetaObject::invokeMethod(this, [this, text] { m_messages->inform(text, UserMessages::Icon::Error); }, Qt::QueuedConnection);
+        }
+    });
 }
 
 void MainWindow::openVolumeControl()
@@ -952,7 +1009,12 @@ void MainWindow::captureWindowState(core::Settings& settings)
 
 bool MainWindow::exitWhileBusy()
 {
-    return m_messages->askYesNo(uiString(StringId::ExitWhileBusyQuestion));
+    if (!m_messages->askYesNo(uiString(StringId::ExitWhileBusyQuestion)))
+        return false;
+    // Leaving while a burn runs cancels it; shut-down then waits for the recorder to be free.
+    if (m_burnDialog)
+        m_burnDialog->cancelBurn();
+    return true;
 }
 
 core::SaveAnswer MainWindow::saveModifiedLayout()

@@ -29,9 +29,13 @@ class QToolBar;
 namespace zd::scsi {
 struct DeviceDetection;
 }
+namespace zd::emulator {
+class EmulatedDrive;
+}
 
 namespace zd::ui {
 
+class BurnDialog;
 class CapacityMeter;
 class MainArea;
 class SearchPanel;
@@ -76,12 +80,16 @@ public:
     QString statusDeviceText() const;
     QString statusTotalsText() const;
     bool devicesDetected() const { return m_detectionDone; }
+    // The emulated drive of this machine's devices (after detection), for tests and the burn.
+    std::shared_ptr<emulator::EmulatedDrive> emulatedDrive() const { return m_emulated; }
     // Waits (with the event loop running) until the add queue is empty and its rows are in.
     void waitForAdds();
 
     // Makes the language of a Language menu command active and applies it to the window.
     void chooseLanguage(int command);
 
+    // Called with each burn dialog before it runs (tests drive it from here).
+    std::function<void(BurnDialog&)> burnDialogOpened;
     // The file dialogs of Open and Save As; tests replace them.
     std::function<std::optional<std::filesystem::path>()> chooseOpenFile;
     std::function<std::optional<std::filesystem::path>()> chooseSaveFile;
@@ -126,7 +134,7 @@ private:
 
     // Engine events, on the window's thread.
     void takeReadyEntries();
-    void onDevicesDetected(std::shared_ptr<scsi::DeviceDetection> detection);
+    void onDevicesDetected(std::shared_ptr<scsi::DeviceDetection> detection, std::shared_ptr<emulator::EmulatedDrive> emulated);
 
     // core::ShutdownHost
     bool layoutModified() const override;
@@ -175,6 +183,9 @@ private:
     bool m_detectionDone { false };
     QString m_deviceText;
     std::shared_ptr<scsi::DeviceDetection> m_detection;
+    std::shared_ptr<emulator::EmulatedDrive> m_emulated;
+    BurnDialog* m_burnDialog { nullptr };
+    core::Worker m_tray; // Eject CD and Close CD-ROM talk to the drive here
 
     std::unique_ptr<AddEvents> m_addEvents;
     std::unique_ptr<core::AddWorker> m_addWorker;
