@@ -39,4 +39,7 @@ sleep 3
 kill \$pid
 EOF
 xvfb-run -a -s "-screen 0 1280x800x24" sh "$work/shoot.sh"
-echo "written: $out/main-window.png"
+# The burning dialog's pages, from real burns to the emulated recorder, drawn off screen.
+"$bin/zd-window-shots" "$out" "$work/Album"
+rm -f "$out/main-window-after-burn.png"
+echo "written: $(ls "$out"/*.png | tr '\n' ' ')"

@@ -73,7 +73,7 @@ public:
     {
         m_log.log(error ? "Error: " + line : line);
         QString shown = qs(core::text::trim(line));
-        post([shown](BurnDialog& d) { d.appendLog(shown); });
+        post([shown, error](BurnDialog& d) { d.appendLog(shown, error); });
     }
     void failed(std::string const& failure) override
     {
@@ -425,6 +425,7 @@ void BurnDialog::onStage(burn::BurnStage stage)
         m_stageLabels[i]->setFont(font);
     }
     onProgress(0);
+    updateTimes();
 }
 
 void BurnDialog::onProgress(int permille)
@@ -442,15 +443,20 @@ void BurnDialog::onText(QString const& text, int barValue)
     m_stageBar->setFormat(text);
 }
 
-void BurnDialog::appendLog(QString const& line)
+void BurnDialog::appendLog(QString const& line, bool error)
 {
     m_logView->appendPlainText(line);
+    if (error)
+        m_errorLines << line;
 }
 
 void BurnDialog::onFailed(QString const& text)
 {
     m_failure = text;
-    m_errorDetails->setText(text);
+    // The drive's own words (its sense lines) follow the step that failed.
+    QStringList driveLines = m_errorLines;
+    driveLines.removeAll(text.trimmed());
+    m_errorDetails->setText(driveLines.isEmpty() ? text : text + QStringLiteral("\n\n") + driveLines.join('\n'));
     m_log.log("Error: " + utf8(text));
     showEnd(ErrorPage);
 }

@@ -95,7 +95,7 @@ private:
     void onStage(burn::BurnStage stage);
     void onProgress(int permille);
     void onText(QString const& text, int barValue);
-    void appendLog(QString const& line);
+    void appendLog(QString const& line, bool error);
     void onFailed(QString const& text);
     void onSucceeded(QString const& headline, QString const& details);
     void showEnd(int page);
@@ -120,6 +120,7 @@ private:
     int m_stage { 0 };
     int m_permille { 0 };
     QString m_failure;
+    QStringList m_errorLines; // the log's error lines of this burn
     std::optional<std::filesystem::path> m_imageCue;
     QElapsedTimer m_started;
     QElapsedTimer m_stageStarted;
