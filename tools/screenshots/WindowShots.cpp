@@ -1,11 +1,12 @@
 // Pictures of the burning dialog's pages for docs/screenshots/, taken off screen from a real
 // burn to the emulated recorder: `zd-window-shots OUT_DIR MUSIC_DIR`. The dialog is pictured
 // on its parameters page, during the track stage, on the success page, after a cancel and after
-// a write the recorder refuses.
+// a write the recorder refuses; then the Options sheet's pages.
 #include "core/app/Application.h"
 #include "emulator/EmulatedDrive.h"
 #include "scsi/mmc/MmcCodes.h"
 #include "ui/burn/BurnDialog.h"
+#include "ui/options/OptionsSheet.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -104,6 +106,17 @@ int main(int argc, char** argv)
     burnOnce(nullptr, nullptr, "burn-error.png");
     window.burnDialogOpened = nullptr;
     save(window, out + "/main-window-after-burn.png");
+
+    // The Options sheet, page by page.
+    ui::OptionsSheet sheet(startup.settings, { QStringLiteral("ZUDEVADU Image Recorder(9:0:0)") }, { QStringLiteral("ZUDEVADU Image Recorder(9:0:0)") });
+    sheet.show();
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    char const* const pages[] = { "options-writer.png", "options-reader.png", "options-cddb.png", "options-misc.png" };
+    for (int i = 0; tabs && i < tabs->count() && i < 4; ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        save(sheet, out + "/" + pages[i]);
+    }
     std::filesystem::remove_all(appDir);
     return 0;
 }

@@ -401,8 +401,16 @@ void BurnDialog::onState(burn::BurnState state)
     if (state == burn::BurnState::Cancelled)
         showEnd(CanceledPage);
     // The recorder is free once every thread of the job, the eject included, is done.
-    bool const ended = state == burn::BurnState::Error || state == burn::BurnState::Success || state == burn::BurnState::Cancelled;
-    if (ended && !m_finisher.started()) {
+    if (state == burn::BurnState::Error || state == burn::BurnState::Success || state == burn::BurnState::Cancelled)
+        freeRecorderWhenDone();
+}
+
+void BurnDialog::freeRecorderWhenDone()
+{
+    // The recorder is free once every thread of the job, the eject included, is done. Started
+    // by the cancel itself too, so a shut-down that waits for the recorder need not wait for the
+    // window's events.
+    if (!m_finisher.started()) {
         m_finisher.start([this](core::Event const&) {
             m_job->wait();
             m_deviceIdle.set();
@@ -506,6 +514,7 @@ void BurnDialog::cancelBurn()
         return; // the checks end on their own; their questions offer Cancel
     if (m_pages->currentIndex() == ProgressPage) {
         m_job->cancel();
+        freeRecorderWhenDone();
         return; // the canceled page follows the job's report
     }
     switch (m_state) {

@@ -92,6 +92,7 @@ private:
     void storeParameters();
     void checkFinished(burn::DiscCheckResult result);
     void onState(burn::BurnState state);
+    void freeRecorderWhenDone();
     void onStage(burn::BurnStage stage);
     void onProgress(int permille);
     void onText(QString const& text, int barValue);

@@ -16,6 +16,7 @@
 #include "ui/layout/TrackListView.h"
 #include "ui/search/SearchPanel.h"
 #include "ui/text/UiText.h"
+#include "ui/options/OptionsSheet.h"
 #include "ui/window/MainArea.h"
 #include "ui/window/WindowPlacement.h"
 
@@ -553,22 +554,58 @@ void MainWindow::start(QStringList const& paths)
     m_addEvents = std::make_unique<AddEvents>(this);
     m_addWorker = std::make_unique<core::AddWorker>(m_queue, m_probe, *m_addEvents, m_logSink);
     m_addWorker->start();
-    if (m_options.detectDevices) {
-        core::Settings settings = m_startup.settings;
-        std::filesystem::path deviceFile = m_startup.paths.deviceFile();
-        m_detector.start([this, settings, deviceFile](core::Event const&) mutable {
-            scsi::DeviceEnvironment environment = emulator::machineDevices(settings);
-            auto detection = std::make_shared<scsi::DeviceDetection>(scsi::detectDevices(settings, environment, deviceFile));
-            auto emulated = std::dynamic_pointer_cast<emulator::EmulatedDrive>(environment.emulated);
-            int const recorder = settings.recorder;
-            QMetaObject::invokeMethod(this, [this, detection, emulated, recorder] {
-                m_startup.settings.recorder = recorder;
-                onDevicesDetected(detection, emulated);
-            }, Qt::QueuedConnection);
-        });
-    }
+    if (m_options.detectDevices)
+        detectDevices();
     if (!paths.isEmpty())
         addPaths(paths);
+}
+
+void MainWindow::detectDevices()
+{
+    // The old transport goes first, so that its device nodes are closed before they are opened
+    // again; nothing else uses it meanwhile (the window is idle when the settings change).
+    m_detector.join();
+    m_detection.reset();
+    m_emulated.reset();
+    m_recorder = false;
+    m_detectionDone = false;
+    refreshCommands();
+    core::Settings settings = m_startup.settings;
+    std::filesystem::path deviceFile = m_startup.paths.deviceFile();
+    m_detector.start([this, settings, deviceFile](core::Event const&) mutable {
+        scsi::DeviceEnvironment environment = emulator::machineDevices(settings);
+        auto detection = std::make_shared<scsi::DeviceDetection>(scsi::detectDevices(settings, environment, deviceFile));
+        auto emulated = std::dynamic_pointer_cast<emulator::EmulatedDrive>(environment.emulated);
+        int const recorder = settings.recorder;
+        QMetaObject::invokeMethod(this, [this, detection, emulated, recorder] {
+            m_startup.settings.recorder = recorder;
+            onDevicesDetected(detection, emulated);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::openOptions()
+{
+    QStringList recorders;
+    QStringList readers;
+    if (m_detection && m_detection->transport) {
+        for (auto const& device : m_detection->transport->catalog().writers())
+            recorders << qs(scsi::displayName(device));
+        for (auto const& device : m_detection->transport->catalog().allDevices())
+            readers << qs(scsi::displayName(device));
+    }
+    OptionsSheet sheet(m_startup.settings, recorders, readers, this);
+    if (optionsOpened)
+        optionsOpened(sheet);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    core::Settings& settings = m_startup.settings;
+    if (auto saved = core::SettingsStore(m_startup.paths).save(settings); !saved.ok())
+        m_messages->inform(qs(saved.error().text), UserMessages::Icon::Error);
+    m_model->setColours(settings.backgroundColor, settings.textColor);
+    m_search->setListFiles(settings.listFile);
+    if (sheet.devicesChanged() && m_options.detectDevices)
+        detectDevices();
 }
 
 void MainWindow::onDevicesDetected(std::shared_ptr<scsi::DeviceDetection> detection, std::shared_ptr<emulator::EmulatedDrive> emulated)
@@ -690,10 +727,12 @@ void MainWindow::runCommand(CommandId command)
         dialog.exec();
         break;
     }
+    case CommandId::PrefOptions:
+        openOptions();
+        break;
     case CommandId::FilePrintCover:
     case CommandId::EditImport:
     case CommandId::EditProperty:
-    case CommandId::PrefOptions:
     case CommandId::HelpNewVersion:
         notBuiltYet(command);
         break;

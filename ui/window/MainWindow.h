@@ -38,6 +38,7 @@ namespace zd::ui {
 class BurnDialog;
 class CapacityMeter;
 class MainArea;
+class OptionsSheet;
 class SearchPanel;
 class TrackListModel;
 class TrackListView;
@@ -88,8 +89,9 @@ public:
     // Makes the language of a Language menu command active and applies it to the window.
     void chooseLanguage(int command);
 
-    // Called with each burn dialog before it runs (tests drive it from here).
+    // Called with each burn dialog and Options sheet before it runs (tests drive them from here).
     std::function<void(BurnDialog&)> burnDialogOpened;
+    std::function<void(OptionsSheet&)> optionsOpened;
     // The file dialogs of Open and Save As; tests replace them.
     std::function<std::optional<std::filesystem::path>()> chooseOpenFile;
     std::function<std::optional<std::filesystem::path>()> chooseSaveFile;
@@ -134,6 +136,8 @@ private:
 
     // Engine events, on the window's thread.
     void takeReadyEntries();
+    void detectDevices();
+    void openOptions();
     void onDevicesDetected(std::shared_ptr<scsi::DeviceDetection> detection, std::shared_ptr<emulator::EmulatedDrive> emulated);
 
     // core::ShutdownHost

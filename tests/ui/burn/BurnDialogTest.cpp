@@ -227,6 +227,27 @@ TEST_F(WindowBurn, AWrittenDiscIsExchangedOnRetryAndTooLongALayoutIsRefused)
     EXPECT_EQ(messages.shown.last(), "The CD-R disc space is not enough to burn all the songs. Please delete some entries.");
 }
 
+TEST_F(WindowBurn, ClosingTheWindowWhileBurningAsksAndCancelsTheBurn)
+{
+    window->emulatedDrive()->planFault(emulator::Fault::checkCondition(scsi::mmc::kWrite10, 40, scsi::SenseData::make(2, 0x04, 0x08), 0));
+    messages.answers = { ui::UserMessages::Answer::Yes, ui::UserMessages::Answer::No };
+    bool closed = false;
+    auto end = burnWith([this, &closed](ui::BurnDialog& dialog) {
+        QObject::connect(&dialog, &ui::BurnDialog::progressChanged, &dialog, [this, &closed](int stage, int) {
+            if (stage == 2 && !closed) {
+                closed = true;
+                QTimer::singleShot(0, window.get(), [this] { window->close(); });
+            }
+        });
+        choose(dialog, true, false, false);
+    });
+    EXPECT_EQ(end, burn::BurnState::Cancelled);
+    ASSERT_GE(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0], "The CD-ROM is still busy, will you exit anyway?");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(startup->paths.settingsFile()));
+}
+
 TEST(CdTextDialog, OkStoresTheAlbumTextsAndCancelKeepsThem)
 {
     core::Settings settings;

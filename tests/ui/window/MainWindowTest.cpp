@@ -7,11 +7,14 @@
 #include "ui/layout/TrackListModel.h"
 #include "ui/layout/TrackListView.h"
 #include "ui/log/LogWindow.h"
+#include "ui/options/OptionsSheet.h"
 #include "ui/search/SearchPanel.h"
 #include "ui/window/MainArea.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCheckBox>
+#include <QTimer>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -309,10 +312,10 @@ TEST(MainWindow, CommandsWithoutTheirWindowSaySo)
     auto& window = *f.window;
     f.add({ f.wav("a.wav", 1) });
     window.runCommand(CommandId::ActionPlay);
-    window.runCommand(CommandId::PrefOptions);
+    window.runCommand(CommandId::EditImport);
     ASSERT_EQ(f.messages.shown.size(), 2);
     EXPECT_EQ(f.messages.shown[0], "Play is not available in this version yet.");
-    EXPECT_EQ(f.messages.shown[1], "Options is not available in this version yet.");
+    EXPECT_EQ(f.messages.shown[1], "Import Audio CD Tracks is not available in this version yet.");
 
     window.runCommand(CommandId::EditCopyToc);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), window.layout().tocText());
@@ -344,6 +347,29 @@ TEST(MainWindow, TheEmulatedRecorderIsFoundWithoutBlockingTheWindow)
     f.add({ f.wav("a.wav", 1) });
     EXPECT_TRUE(window.action(CommandId::ActionBurn)->isEnabled());
     EXPECT_TRUE(window.action(CommandId::ActionEject)->isEnabled());
+}
+
+TEST(MainWindow, ConfirmedOptionsAreSavedAndApplied)
+{
+    WindowFixture f(true);
+    auto& window = *f.window;
+    ASSERT_TRUE(processEventsUntil([&] { return window.devicesDetected(); }, 30000));
+    f.add({ f.wav("a.wav", 1) });
+    window.optionsOpened = [](ui::OptionsSheet& sheet) {
+        QTimer::singleShot(0, &sheet, [&sheet] {
+            sheet.findChild<QCheckBox*>("ImageRecorder")->setChecked(false);
+            sheet.findChild<QCheckBox*>("ListFile")->setChecked(false);
+            sheet.accept();
+        });
+    };
+    window.runCommand(CommandId::PrefOptions);
+    EXPECT_FALSE(f.startup.settings.useImageRecorder);
+    std::string saved = readFile(f.startup.paths.settingsFile());
+    EXPECT_NE(saved.find("ListFile=0"), std::string::npos) << saved;
+    // Without the emulated recorder this machine has none: the devices were detected again.
+    ASSERT_TRUE(processEventsUntil([&] { return window.devicesDetected(); }, 30000));
+    EXPECT_EQ(window.statusDeviceText(), "No CD-Writer is Found");
+    EXPECT_FALSE(window.action(CommandId::ActionBurn)->isEnabled());
 }
 
 TEST(MainWindow, ClosingAsksAboutAModifiedLayoutAndSavesTheSettings)
