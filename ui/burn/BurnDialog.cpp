@@ -376,7 +376,7 @@ void BurnDialog::checkFinished(burn::DiscCheckResult result)
         m_deviceIdle.set();
         if (result.outcome == burn::DiscCheckResult::Outcome::Failed)
             m_messages.inform(qs(result.text), UserMessages::Icon::Error);
-        emit checksEnded();
+        emit checksEnded(false);
         return; // back to the parameters
     }
     if (m_simulating)
@@ -387,7 +387,7 @@ void BurnDialog::checkFinished(burn::DiscCheckResult result)
     m_stageStarted.start();
     m_job->start();
     onStage(m_settings.normalize ? burn::BurnStage::Normalizing : burn::BurnStage::TableOfContents);
-    emit checksEnded();
+    emit checksEnded(true);
 }
 
 void BurnDialog::onState(burn::BurnState state)

@@ -75,7 +75,7 @@ public:
 
 signals:
     // The disc checks have ended: the burn started, or the parameters are shown again.
-    void checksEnded();
+    void checksEnded(bool burnStarted);
     void stateChanged(int state);
     void progressChanged(int stage, int permille);
 

@@ -32,6 +32,7 @@ class WindowBurn : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        files.clear();
         startup = std::make_unique<core::Startup>(core::startUp(core::AppPaths::forDirectory(dir.path())));
         startup->settings.imageDir = (dir / "images").string();
         window = std::make_unique<ui::MainWindow>(*startup, ui::MainWindow::Options { true, &messages });
@@ -76,6 +77,11 @@ protected:
                         dialog.findChild<QPushButton*>("cancel")->click();
                     });
                 }
+            });
+            // Checks that end without a burn leave the parameters shown: the dialog is closed.
+            QObject::connect(&dialog, &ui::BurnDialog::checksEnded, &dialog, [&dialog](bool started) {
+                if (!started)
+                    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>("cancel")->click(); });
             });
             QTimer::singleShot(0, &dialog, [&dialog, drive] { drive(dialog); });
         };
@@ -172,6 +178,42 @@ TEST_F(WindowBurn, AWriteFailingMidwayShowsTheErrorAndEjects)
     EXPECT_TRUE(startup->settings.imageDisc.empty()) << "no image is presented as complete";
 }
 
+TEST_F(WindowBurn, BadInputEndsOnTheErrorPageWithTheRealReason)
+{
+    struct Case {
+        char const* what;
+        std::function<void()> spoil;
+        char const* reasonPart;
+    };
+    Case const cases[] = {
+        { "a file deleted before the burn", [this] { std::filesystem::remove(files[1].toStdString()); }, "second.wav" },
+        { "an image folder that cannot be made", [this] {
+              dir.write("blocked", "a file, not a folder");
+              startup->settings.imageDir = (dir / "blocked" / "images").string();
+              window->emulatedDrive()->setRecorderOptions({ startup->settings.imageDir, emulator::BlankDisc::minutes(80) });
+          }, "Not a directory" },
+        { "a recorder that disappears", [this] { window->emulatedDrive()->planFault(emulator::Fault::deviceGone()); }, "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.spoil();
+        messages.answers = { ui::UserMessages::Answer::Yes };
+        auto end = burnWith([](ui::BurnDialog& dialog) { choose(dialog, true, false, false); });
+        // A recorder that is gone may already fail the checks; then nothing started at all.
+        if (std::string(c.reasonPart).empty() && end == burn::BurnState::Parameters)
+            continue;
+        EXPECT_EQ(end, burn::BurnState::Error);
+        EXPECT_FALSE(failure.isEmpty());
+        EXPECT_TRUE(failure.contains(QString::fromUtf8(c.reasonPart)) || window->logWindow()->text().contains(QString::fromUtf8(c.reasonPart)))
+            << failure.toStdString() << "\n" << window->logWindow()->text().toStdString();
+        EXPECT_FALSE(image.has_value());
+        EXPECT_TRUE(startup->settings.imageDisc.empty());
+        EXPECT_EQ(window->layout().size(), std::size_t(files.size()));
+    }
+}
+
 TEST_F(WindowBurn, CancelFromTheProgressPageEndsOnTheCanceledPage)
 {
     // Cancelled at the first progress report (normalizing, or already writing on a fast
@@ -215,13 +257,7 @@ TEST_F(WindowBurn, AWrittenDiscIsExchangedOnRetryAndTooLongALayoutIsRefused)
         window->layout().entryForBurnResults(i).cdBytes = 50 * 60 * 176400;
     messages.answers = { ui::UserMessages::Answer::Yes };
     messages.shown.clear();
-    auto end = burnWith([](ui::BurnDialog& dialog) {
-        QObject::connect(&dialog, &ui::BurnDialog::checksEnded, &dialog, [&dialog] {
-            if (dialog.state() == burn::BurnState::Parameters)
-                dialog.findChild<QPushButton*>("cancel")->click();
-        });
-        choose(dialog, true, false, false);
-    });
+    auto end = burnWith([](ui::BurnDialog& dialog) { choose(dialog, true, false, false); });
     EXPECT_EQ(end, burn::BurnState::Parameters);
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.last(), "The CD-R disc space is not enough to burn all the songs. Please delete some entries.");
