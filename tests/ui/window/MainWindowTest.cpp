@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -114,6 +117,26 @@ TEST(MainWindow, KeysMoveAndDeleteRowsAsTheUserExpects)
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(window.layout().size(), 0u);
     EXPECT_EQ(list->firstSelectedRow(), -1);
+}
+
+TEST(MainWindow, FilesAndFoldersDroppedOnTheListJoinTheLayout)
+{
+    WindowFixture f;
+    auto& window = *f.window;
+    f.wav("album/01.wav", 1);
+    f.wav("album/02.wav", 1);
+    QString single = f.wav("single.wav", 2);
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(QString::fromStdString((f.dir / "music" / "album").string())), QUrl::fromLocalFile(single) });
+    QWidget* viewport = window.trackList()->viewport();
+    QPoint const at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    window.waitForAdds();
+    EXPECT_EQ(f.titles(), QStringList({ "01", "02", "single" }));
 }
 
 TEST(MainWindow, DraggingARowSwapsItWithTheRowsItPasses)
