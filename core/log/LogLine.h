@@ -16,6 +16,8 @@ public:
     virtual ~LogSink() = default;
     // `text` is the message alone; the sink adds the time stamp with formatLogLine.
     virtual void log(std::string_view text) = 0;
+    // A line that reports a failure; sinks that can show it apart (in another colour) do so.
+    virtual void logError(std::string_view text) { log(text); }
 };
 
 }

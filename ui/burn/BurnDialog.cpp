@@ -71,7 +71,10 @@ public:
     void pleaseWait() override { text(uiString(StringId::PleaseWait), 0); }
     void logLine(std::string const& line, bool error) override
     {
-        m_log.log(error ? "Error: " + line : line);
+        if (error)
+            m_log.logError(line);
+        else
+            m_log.log(line);
         QString shown = qs(core::text::trim(line));
         post([shown, error](BurnDialog& d) { d.appendLog(shown, error); });
     }
@@ -465,7 +468,7 @@ void BurnDialog::onFailed(QString const& text)
     QStringList driveLines = m_errorLines;
     driveLines.removeAll(text.trimmed());
     m_errorDetails->setText(driveLines.isEmpty() ? text : text + QStringLiteral("\n\n") + driveLines.join('\n'));
-    m_log.log("Error: " + utf8(text));
+    m_log.logError(utf8(text));
     showEnd(ErrorPage);
 }
 

@@ -8,14 +8,17 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace zd::ui {
 
 namespace {
 
-// The lines are written in dark blue, as the log has always shown them.
+// The lines are written in dark blue, errors in dark red.
 QColor const kLineColour(0, 0, 125);
+QColor const kErrorColour(125, 0, 0);
 
 }
 
@@ -47,13 +50,19 @@ LogWindow::LogWindow(QWidget* parent)
     retranslate();
 }
 
-void LogWindow::appendLine(QString const& line)
+void LogWindow::appendLine(QString const& line, bool error)
 {
-    // Lines arrive with their CR LF; the text box starts a new line for each append itself.
+    // Lines arrive with their CR LF; each line is a block of the text of its own.
     QString shown = line;
     while (shown.endsWith(u'\n') || shown.endsWith(u'\r'))
         shown.chop(1);
-    m_text->appendPlainText(shown);
+    QTextCursor cursor(m_text->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_text->document()->isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat format;
+    format.setForeground(error ? kErrorColour : kLineColour);
+    cursor.insertText(shown, format);
     m_text->moveCursor(QTextCursor::End);
     m_text->ensureCursorVisible();
 }
@@ -68,7 +77,7 @@ void LogWindow::retranslate()
     setWindowTitle(uiText("LOG_DIALOG", "Title", QStringLiteral("Log")));
 }
 
-void LogWindowSink::log(std::string_view text)
+void LogWindowSink::post(std::string_view text, bool error)
 {
     // Stamped now, on the caller's thread, so the time is that of the event and not of its
     // display. The window is only looked at on the thread of the application object, where it
@@ -77,9 +86,14 @@ void LogWindowSink::log(std::string_view text)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [window = m_window, line = std::move(line)] {
-        if (window)
-            window->appendLine(line);
+    QMetaObject::invokeMethod(app, [window = m_window, line = std::move(line), error] {
+        if (!window)
+            return;
+        window->appendLine(line, error);
+        if (error) {
+            window->show();
+            window->raise();
+        }
     }, Qt::QueuedConnection);
 }
 

@@ -18,7 +18,8 @@ public:
     explicit LogWindow(QWidget* parent = nullptr);
 
     // Appends one finished line ("[hh:mm:ss]    text"); its CR LF is not shown as an empty line.
-    void appendLine(QString const& line);
+    // Error lines are written in dark red, the others in dark blue.
+    void appendLine(QString const& line, bool error = false);
     QString text() const;
     // Takes the caption and texts of section LOG_DIALOG of the active language again.
     void retranslate();
@@ -33,9 +34,13 @@ private:
 class LogWindowSink final : public core::LogSink {
 public:
     explicit LogWindowSink(LogWindow* window) : m_window(window) { }
-    void log(std::string_view text) override;
+    void log(std::string_view text) override { post(text, false); }
+    // An error line also shows the window.
+    void logError(std::string_view text) override { post(text, true); }
 
 private:
+    void post(std::string_view text, bool error);
+
     QPointer<LogWindow> m_window;
 };
 

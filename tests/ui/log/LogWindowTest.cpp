@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -109,6 +112,22 @@ TEST(LogWindow, CloseHidesAndCopyTakesEveryLine)
     QApplication::clipboard()->clear();
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("copy")), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), window.text());
+}
+
+TEST(LogWindow, ErrorLinesAreRedAndShowTheWindow)
+{
+    ui::LogWindow window;
+    ui::LogWindowSink sink(&window);
+    sink.log("fine");
+    sink.logError("broken");
+    ASSERT_TRUE(test::processEventsUntil([&] { return window.text().count('\n') == 1; }));
+    EXPECT_TRUE(window.isVisible()) << "an error shows the log";
+    auto* text = window.findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    QTextBlock first = text->document()->firstBlock();
+    EXPECT_EQ(first.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 125));
+    EXPECT_EQ(first.next().begin().fragment().charFormat().foreground().color(), QColor(125, 0, 0));
+    EXPECT_TRUE(first.next().text().endsWith("broken"));
 }
 
 TEST(LogWindow, CaptionComesFromTheLanguage)
