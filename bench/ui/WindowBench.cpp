@@ -143,8 +143,10 @@ void BM_WindowDeletesAllSelected(benchmark::State& state)
     Window w;
     for (auto _ : state) {
         state.PauseTiming();
+        std::vector<core::LayoutEntry> entries;
         for (int i = 0; i < state.range(0); ++i)
-            w.window->layout().append(entry(i));
+            entries.push_back(entry(i));
+        w.window->appendEntries(std::move(entries));
         QApplication::processEvents();
         w.window->trackList()->selectAll();
         state.ResumeTiming();
@@ -155,6 +157,32 @@ void BM_WindowDeletesAllSelected(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WindowDeletesAllSelected)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A batch of 1000 rows joining a list of 5000, as the add worker delivers them.
+void BM_WindowAppendsToALongList(benchmark::State& state)
+{
+    ensureApplication();
+    Window w;
+    std::vector<core::LayoutEntry> base;
+    for (int i = 0; i < 5000; ++i)
+        base.push_back(entry(i));
+    w.window->appendEntries(std::move(base));
+    for (auto _ : state) {
+        std::vector<core::LayoutEntry> batch;
+        for (int i = 0; i < state.range(0); ++i)
+            batch.push_back(entry(i));
+        w.window->appendEntries(std::move(batch));
+        QApplication::processEvents();
+        state.PauseTiming();
+        std::vector<std::size_t> added;
+        for (std::size_t i = 5000; i < w.window->layout().size(); ++i)
+            added.push_back(i);
+        w.window->layout().removeRows(std::move(added));
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowAppendsToALongList)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_EngineDeletesAll(benchmark::State& state)
 {

@@ -491,6 +491,7 @@ void BurnDialog::onSucceeded(QString const& headline, QString const& details)
 void BurnDialog::showEnd(int page)
 {
     m_pages->setCurrentIndex(page);
+    emit endShown(int(page == SuccessPage ? burn::BurnState::Success : page == ErrorPage ? burn::BurnState::Error : burn::BurnState::Cancelled));
     m_ok->setEnabled(true);
     m_ok->setVisible(page == SuccessPage);
     m_cancel->setText(uiString(StringId::CloseButton));
@@ -515,18 +516,20 @@ void BurnDialog::cancelBurn()
 {
     if (m_checking)
         return; // the checks end on their own; their questions offer Cancel
+    burn::BurnState const jobState = m_job ? m_job->state() : burn::BurnState::Parameters;
+    bool const running = jobState == burn::BurnState::Scanning || jobState == burn::BurnState::Burning;
     if (m_pages->currentIndex() == ProgressPage) {
-        m_job->cancel();
-        freeRecorderWhenDone();
-        return; // the canceled page follows the job's report
-    }
-    switch (m_state) {
-    case burn::BurnState::Success:
-        accept();
+        if (running) {
+            m_job->cancel();
+            freeRecorderWhenDone();
+        }
+        // The job's end page follows its last report; until then there is nothing to close.
         return;
-    default:
-        QDialog::reject();
     }
+    if (jobState == burn::BurnState::Success)
+        accept();
+    else
+        QDialog::reject();
 }
 
 void BurnDialog::reject()

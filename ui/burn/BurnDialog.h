@@ -77,6 +77,8 @@ signals:
     // The disc checks have ended: the burn started, or the parameters are shown again.
     void checksEnded(bool burnStarted);
     void stateChanged(int state);
+    // The success, error or canceled page is shown (its state): the dialog may be closed.
+    void endShown(int state);
     void progressChanged(int stage, int permille);
 
 protected:

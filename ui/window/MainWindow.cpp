@@ -360,6 +360,8 @@ void MainWindow::connectList()
         refreshCommands();
     });
     connect(m_model, &TrackListModel::layoutSelectionChanged, this, [this](int row) {
+        if (m_appending)
+            return; // the batch selects its last row once, at its end
         if (!m_followingList && (m_list->firstSelectedRow() != row || m_list->selectionModel()->selectedRows().size() > 1))
             m_list->selectOnly(row);
         refreshCommands();
@@ -675,12 +677,25 @@ void MainWindow::addPaths(QStringList const& paths)
 
 void MainWindow::takeReadyEntries()
 {
-    if (!m_addEvents)
-        return;
+    if (m_addEvents)
+        appendEntries(m_addEvents->take());
+}
+
+void MainWindow::appendEntries(std::vector<core::LayoutEntry> entries)
+{
+    // Each checked row selects itself as it comes; the list follows only the last selection,
+    // so a batch costs the list one layout of its rows, not one per row.
+    m_appending = true;
     m_list->setUpdatesEnabled(false);
-    for (auto& entry : m_addEvents->take())
+    for (auto& entry : entries)
         m_layout.append(std::move(entry));
+    m_appending = false;
     m_list->setUpdatesEnabled(true);
+    auto selected = m_layout.selected();
+    int const row = selected ? int(*selected) : -1;
+    if (m_list->firstSelectedRow() != row)
+        m_list->selectOnly(row);
+    refreshCommands();
 }
 
 void MainWindow::waitForAdds()

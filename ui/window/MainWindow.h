@@ -64,6 +64,8 @@ public:
     void start(QStringList const& paths = {});
     // Queues files, playlists and folders as a drop on the list does.
     void addPaths(QStringList const& paths);
+    // Appends finished entries as rows, as the add worker's batches arrive.
+    void appendEntries(std::vector<core::LayoutEntry> entries);
 
     // Runs a command as its menu item, accelerator or tool bar button does.
     void runCommand(CommandId command);
@@ -183,6 +185,7 @@ private:
     std::map<int, QAction*> m_languageActions;
 
     bool m_followingList { false }; // the layout takes the list's selection: no echo back
+    bool m_appending { false };     // a batch of rows is going in
     bool m_recorder { false };
     bool m_detectionDone { false };
     QString m_deviceText;

@@ -67,16 +67,11 @@ protected:
             QObject::connect(&dialog, &ui::BurnDialog::progressChanged, &dialog, [this](int stage, int permille) {
                 progress.emplace_back(stage, permille);
             });
-            QObject::connect(&dialog, &ui::BurnDialog::stateChanged, &dialog, [&dialog, &end, this](int state) {
+            QObject::connect(&dialog, &ui::BurnDialog::endShown, &dialog, [&dialog, &end, this](int state) {
                 end = burn::BurnState(state);
-                if (end == burn::BurnState::Success || end == burn::BurnState::Error || end == burn::BurnState::Cancelled) {
-                    // After the reports that follow the state (the texts, the image).
-                    QTimer::singleShot(0, &dialog, [&dialog, this] {
-                        failure = dialog.failureText();
-                        image = dialog.imageCue();
-                        dialog.findChild<QPushButton*>("cancel")->click();
-                    });
-                }
+                failure = dialog.failureText();
+                image = dialog.imageCue();
+                QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>("cancel")->click(); });
             });
             // Checks that end without a burn leave the parameters shown: the dialog is closed.
             QObject::connect(&dialog, &ui::BurnDialog::checksEnded, &dialog, [&dialog](bool started) {
