@@ -90,11 +90,10 @@ namespace {
 constexpr char const* kMenuSection = "MAIN_MENU";
 constexpr char const* kWindowSection = "MAIN_WINDOW";
 
-// The menu items: command, built-in text, shortcut.
+// The menu items: command and built-in text (the shortcuts belong to the actions).
 struct MenuItem {
     CommandId command;
     char const* text;
-    QKeySequence keys;
 };
 
 QString menuText(CommandId command, char const* builtIn)
@@ -389,37 +388,37 @@ void MainWindow::restoreColumns()
 void MainWindow::retranslate()
 {
     static MenuItem const items[] = {
-        { CommandId::FileNew, "&New CD Layout", {} },
-        { CommandId::FileOpen, "&Open CD Layout...", {} },
-        { CommandId::FileSave, "&Save", {} },
-        { CommandId::FileSaveAs, "Save As...", {} },
-        { CommandId::FileCdTextInfo, "CD Text &Info...", {} },
-        { CommandId::FilePrintCover, "Print Cover...", {} },
-        { CommandId::FileLog, "&Log", {} },
-        { CommandId::FileExit, "&Exit", {} },
-        { CommandId::EditAddFiles, "Add &Files...", {} },
-        { CommandId::EditImport, "Import Audio CD Tracks", {} },
-        { CommandId::EditDelete, "&Delete", {} },
-        { CommandId::EditDeleteAll, "Delete All", {} },
-        { CommandId::EditMoveUp, "Move &Up", {} },
-        { CommandId::EditMoveDown, "Move &Down", {} },
-        { CommandId::EditSelectAll, "Select &All", {} },
-        { CommandId::EditSelectNone, "Select None", {} },
-        { CommandId::EditClearSearch, "&Clear Search Result", {} },
-        { CommandId::EditProperty, "Property", {} },
-        { CommandId::EditCopyToc, "Copy TOC to Clipboard", {} },
-        { CommandId::ActionBurn, "&Burn Now!", {} },
-        { CommandId::ActionPlay, "Play", {} },
-        { CommandId::ActionEject, "&Eject CD", {} },
-        { CommandId::ActionCloseTray, "&Close CD-ROM", {} },
-        { CommandId::ActionVolume, "&Volume Control", {} },
-        { CommandId::PrefOptions, "&Options...", {} },
-        { CommandId::PrefSearchPanel, "Search Panel", {} },
-        { CommandId::PrefNoSkins, "No Skins", {} },
-        { CommandId::HelpContent, "&Content", {} },
-        { CommandId::HelpHomePage, "Program &Home Page", {} },
-        { CommandId::HelpNewVersion, "Check For &New Version", {} },
-        { CommandId::AppAbout, "&About...", {} },
+        { CommandId::FileNew, "&New CD Layout" },
+        { CommandId::FileOpen, "&Open CD Layout..." },
+        { CommandId::FileSave, "&Save" },
+        { CommandId::FileSaveAs, "Save As..." },
+        { CommandId::FileCdTextInfo, "CD Text &Info..." },
+        { CommandId::FilePrintCover, "Print Cover..." },
+        { CommandId::FileLog, "&Log" },
+        { CommandId::FileExit, "&Exit" },
+        { CommandId::EditAddFiles, "Add &Files..." },
+        { CommandId::EditImport, "Import Audio CD Tracks" },
+        { CommandId::EditDelete, "&Delete" },
+        { CommandId::EditDeleteAll, "Delete All" },
+        { CommandId::EditMoveUp, "Move &Up" },
+        { CommandId::EditMoveDown, "Move &Down" },
+        { CommandId::EditSelectAll, "Select &All" },
+        { CommandId::EditSelectNone, "Select None" },
+        { CommandId::EditClearSearch, "&Clear Search Result" },
+        { CommandId::EditProperty, "Property" },
+        { CommandId::EditCopyToc, "Copy TOC to Clipboard" },
+        { CommandId::ActionBurn, "&Burn Now!" },
+        { CommandId::ActionPlay, "Play" },
+        { CommandId::ActionEject, "&Eject CD" },
+        { CommandId::ActionCloseTray, "&Close CD-ROM" },
+        { CommandId::ActionVolume, "&Volume Control" },
+        { CommandId::PrefOptions, "&Options..." },
+        { CommandId::PrefSearchPanel, "Search Panel" },
+        { CommandId::PrefNoSkins, "No Skins" },
+        { CommandId::HelpContent, "&Content" },
+        { CommandId::HelpHomePage, "Program &Home Page" },
+        { CommandId::HelpNewVersion, "Check For &New Version" },
+        { CommandId::AppAbout, "&About..." },
     };
     for (auto const& item : items) {
         // A language file may carry the accelerator label after a tab; Qt shows the shortcut
